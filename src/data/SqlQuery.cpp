@@ -1,0 +1,154 @@
+#include "data/SqlQuery.h"
+
+#include "data/EDatabaseError.h"
+#include "data/SqlConnection.h"
+
+#include <QSqlError>
+
+namespace {
+
+QString errorText(const QSqlError& error) {
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+} // namespace
+
+SqlQuery::SqlQuery(SqlConnection* connection, const QString& sql) : connection_(connection), sql_(sql) {}
+
+SqlQuery::~SqlQuery() = default;
+
+void SqlQuery::setConnection(SqlConnection* connection) {
+    close();
+    connection_ = connection;
+    prepared_ = false;
+}
+
+void SqlQuery::setSql(const QString& sql) {
+    close();
+    sql_ = sql;
+    prepared_ = false;
+}
+
+void SqlQuery::setSqlLines(const QStringList& lines) { setSql(lines.join(QLatin1Char('\n'))); }
+
+void SqlQuery::addLine(const QString& line) { setSql(sql_.isEmpty() ? line : sql_ + QLatin1Char('\n') + line); }
+
+void SqlQuery::clearSql() { setSql(QString()); }
+
+void SqlQuery::setParam(const QString& name, const QVariant& value) { params_.insert(name.toUpper(), value); }
+
+QVariant SqlQuery::param(const QString& name) const { return params_.value(name.toUpper()); }
+
+void SqlQuery::setParams(const QVariantMap& params) {
+    params_.clear();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        setParam(it.key(), it.value());
+}
+
+void SqlQuery::clearParams() { params_.clear(); }
+
+QStringList SqlQuery::paramNames() const {
+    QStringList names;
+    QChar quote;
+    for (qsizetype i = 0; i < sql_.size(); ++i) {
+        const QChar c = sql_.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(':') && i + 1 < sql_.size() && isNameChar(sql_.at(i + 1))) {
+            qsizetype j = i + 1;
+            while (j < sql_.size() && isNameChar(sql_.at(j)))
+                ++j;
+            const QString name = sql_.mid(i + 1, j - i - 1);
+            if (!names.contains(name))
+                names << name;
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+void SqlQuery::prepareIfNeeded() {
+    if (!connection_)
+        throw EDatabaseError(QStringLiteral("Consulta sem conexão."));
+    QSqlDatabase db = connection_->database();
+    if (prepared_ && preparedEpoch_ == connection_->epoch())
+        return;
+    query_ = QSqlQuery(db);
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql_))
+        throw EDatabaseError(errorText(query_.lastError()));
+    prepared_ = true;
+    preparedEpoch_ = connection_->epoch();
+}
+
+void SqlQuery::bindAll() {
+    for (const QString& name : paramNames())
+        query_.bindValue(QLatin1Char(':') + name, params_.value(name.toUpper()));
+}
+
+void SqlQuery::open() {
+    close();
+    prepareIfNeeded();
+    bindAll();
+    if (!query_.exec()) {
+        const QString text = errorText(query_.lastError());
+        prepared_ = false;
+        throw EDatabaseError(text);
+    }
+    open_ = true;
+    rowsRead_ = 0;
+    eof_ = !query_.next();
+    if (!eof_)
+        rowsRead_ = 1;
+}
+
+void SqlQuery::close() {
+    if (open_)
+        query_.finish();
+    open_ = false;
+    eof_ = true;
+    rowsRead_ = 0;
+}
+
+void SqlQuery::next() {
+    if (!open_ || eof_)
+        return;
+    eof_ = !query_.next();
+    if (!eof_)
+        ++rowsRead_;
+}
+
+QVariant SqlQuery::value(const QString& field) const {
+    if (!open_ || eof_)
+        return {};
+    const int index = query_.record().indexOf(field);
+    if (index < 0)
+        throw EDatabaseError(QStringLiteral("Campo %1 não encontrado.").arg(field));
+    return query_.value(index);
+}
+
+QVariant SqlQuery::value(int index) const { return open_ && !eof_ ? query_.value(index) : QVariant(); }
+
+QSqlRecord SqlQuery::record() const { return query_.record(); }
+
+int SqlQuery::execSql() {
+    close();
+    prepareIfNeeded();
+    bindAll();
+    if (!query_.exec()) {
+        const QString text = errorText(query_.lastError());
+        prepared_ = false;
+        throw EDatabaseError(text);
+    }
+    const int affected = query_.numRowsAffected();
+    query_.finish();
+    return affected;
+}

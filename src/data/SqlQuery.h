@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+class SqlConnection;
+
+// A statement with named parameters (":NAME"), kept by the screen or service that owns it,
+// as the suite's query components are. It is prepared once and re-prepared only when its
+// text, its connection or the connection's transaction changes, so repeated statements on
+// the scan path cost one execute each.
+class SqlQuery {
+    Q_DISABLE_COPY(SqlQuery)
+
+public:
+    explicit SqlQuery(SqlConnection* connection = nullptr, const QString& sql = {});
+    ~SqlQuery();
+
+    void setConnection(SqlConnection* connection);
+    SqlConnection* connection() const { return connection_; }
+
+    void setSql(const QString& sql);
+    void setSqlLines(const QStringList& lines); // joined with line breaks
+    void addLine(const QString& line);
+    void clearSql();
+    const QString& sql() const { return sql_; }
+
+    // Parameters are kept by name (without the colon, case-insensitive) until changed.
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    const QVariantMap& params() const { return params_; }
+    void setParams(const QVariantMap& params);
+    void clearParams();
+    // Names of the parameters the SQL text uses, in order of first use.
+    QStringList paramNames() const;
+
+    // SELECT: executes and moves to the first row. Throws EDatabaseError.
+    void open();
+    void close();
+    bool isOpen() const { return open_; }
+    bool eof() const { return eof_; }
+    bool isEmpty() const { return open_ && eof_ && rowsRead_ == 0; }
+    void next();
+    QVariant value(const QString& field) const;
+    QVariant value(int index) const;
+    QSqlRecord record() const;
+
+    // INSERT/UPDATE/DELETE/EXECUTE: returns the rows affected. Throws EDatabaseError.
+    int execSql();
+
+    QSqlQuery& raw() { return query_; }
+
+private:
+    void prepareIfNeeded();
+    void bindAll();
+
+    SqlConnection* connection_ = nullptr;
+    QString sql_;
+    QVariantMap params_; // keys upper-cased
+    QSqlQuery query_;
+    bool prepared_ = false;
+    quint64 preparedEpoch_ = 0;
+    bool open_ = false;
+    bool eof_ = true;
+    int rowsRead_ = 0;
+};
