@@ -16,7 +16,8 @@ bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') 
 
 } // namespace
 
-SqlQuery::SqlQuery(SqlConnection* connection, const QString& sql) : connection_(connection), sql_(sql) {}
+SqlQuery::SqlQuery(SqlConnection* connection, const QString& sql, QObject* parent)
+    : QObject(parent), connection_(connection), sql_(sql) {}
 
 SqlQuery::~SqlQuery() = default;
 

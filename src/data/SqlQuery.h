@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -13,12 +14,14 @@ class SqlConnection;
 // as the suite's query components are. It is prepared once and re-prepared only when its
 // text, its connection or the connection's transaction changes, so repeated statements on
 // the scan path cost one execute each.
-class SqlQuery {
-    Q_DISABLE_COPY(SqlQuery)
+// A QObject so that a screen's queries are its children: binding a screen to the main connection
+// walks them, and the object name is the component name (e.g. "sqlCodCxUnit").
+class SqlQuery : public QObject {
+    Q_OBJECT
 
 public:
-    explicit SqlQuery(SqlConnection* connection = nullptr, const QString& sql = {});
-    ~SqlQuery();
+    explicit SqlQuery(SqlConnection* connection = nullptr, const QString& sql = {}, QObject* parent = nullptr);
+    ~SqlQuery() override;
 
     void setConnection(SqlConnection* connection);
     SqlConnection* connection() const { return connection_; }
