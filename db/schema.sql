@@ -1,7 +1,13 @@
 /* Objects the program needs, dialect 3, database character set WIN1252.
-   Run after CREATE DATABASE (scripts/create-demo-db and the test fixture prefix it). */
+   Run after CREATE DATABASE (scripts/create-demo-db and the test fixture prefix it).
+   The same script serves the main database and the access database: a small site keeps
+   both in one file, so the access tables live here too. */
 
 SET SQL DIALECT 3;
+
+/* ---------------------------------------------------------------------------------------
+   Site configuration
+   --------------------------------------------------------------------------------------- */
 
 CREATE TABLE PARAM (
   GRUPO_PA   VARCHAR(60) NOT NULL,
@@ -10,11 +16,88 @@ CREATE TABLE PARAM (
   CONSTRAINT PK_PARAM PRIMARY KEY (GRUPO_PA, PARAM_PA)
 );
 
+/* Exactly one row: the server time is selected from it. */
 CREATE TABLE CONFIG (
   ID_CONFIG  INTEGER NOT NULL,
   SIGLAREP   VARCHAR(10),
   CONSTRAINT PK_CONFIG PRIMARY KEY (ID_CONFIG)
 );
+
+/* Screens of the suite that keep per-form field rules (required, visible, label). */
+CREATE TABLE FORM_CAMPOS (
+  ID_FC           INTEGER NOT NULL,
+  FORMULARIO_FC   VARCHAR(60) NOT NULL,
+  COMPONENTE_FC   VARCHAR(60) NOT NULL,
+  CAMPO_FC        VARCHAR(60),
+  DESCRICAO_FC    VARCHAR(100),
+  OBRIGATORIO_FC  CHAR(1) DEFAULT 'N',
+  VISIVEL_FC      CHAR(1) DEFAULT 'S',
+  CONSTRAINT PK_FORM_CAMPOS PRIMARY KEY (ID_FC),
+  CONSTRAINT UQ_FORM_CAMPOS UNIQUE (FORMULARIO_FC, COMPONENTE_FC)
+);
+CREATE GENERATOR GEN_FORM_CAMPOS;
+
+/* ---------------------------------------------------------------------------------------
+   Access: users, groups, branches and the branches granted to each user
+   --------------------------------------------------------------------------------------- */
+
+CREATE TABLE FILIAL (
+  COD_FI   INTEGER NOT NULL,
+  NOME_FI  VARCHAR(60),
+  CNPJ_FI  VARCHAR(18),
+  CIDADE_FI VARCHAR(30),
+  UF_FI    CHAR(2),
+  CONSTRAINT PK_FILIAL PRIMARY KEY (COD_FI)
+);
+
+CREATE TABLE GRUPOS (
+  CODIGO_GR  VARCHAR(10) NOT NULL,
+  DESC_GR    VARCHAR(60) NOT NULL,
+  CONSTRAINT PK_GRUPOS PRIMARY KEY (CODIGO_GR)
+);
+CREATE INDEX IX_GRUPOS_DESC ON GRUPOS (DESC_GR);
+
+CREATE TABLE USUARIOS (
+  NOME_US           VARCHAR(20) NOT NULL,
+  NOME_COMPLETO_US  VARCHAR(100),
+  EMAIL_US          VARCHAR(200),
+  /* group codes joined by "-", as the program keeps them in memory */
+  GRUPOS_US         VARCHAR(200),
+  ATIVO_US          CHAR(1) DEFAULT 'S',
+  DTCADASTRO_US     TIMESTAMP,
+  CONSTRAINT PK_USUARIOS PRIMARY KEY (NOME_US)
+);
+
+/* Branch codes are kept as text: the program compares them as typed. The user name may
+   be empty (this program runs without a login), so it is part of the key as it is. */
+CREATE TABLE FILIAL_USUARIOS (
+  USUARIO_FU  VARCHAR(20) NOT NULL,
+  FILIAL_FU   VARCHAR(10) NOT NULL,
+  CONSTRAINT PK_FILIAL_USUARIOS PRIMARY KEY (USUARIO_FU, FILIAL_FU)
+);
+
+/* ---------------------------------------------------------------------------------------
+   Change log, written only through GRAVALOG
+   --------------------------------------------------------------------------------------- */
+
+CREATE TABLE LOG_ALTERACOES (
+  ID_LA       BIGINT NOT NULL,
+  CHAVE_LA    VARCHAR(255),
+  ARQ_LA      VARCHAR(100),
+  CAMPO_LA    VARCHAR(100),
+  USUARIO_LA  VARCHAR(50),
+  DATA_LA     TIMESTAMP,
+  VRANT_LA    VARCHAR(1000),
+  VRATU_LA    VARCHAR(1000),
+  CONSTRAINT PK_LOG_ALTERACOES PRIMARY KEY (ID_LA)
+);
+CREATE GENERATOR GEN_LOG_ALTERACOES;
+CREATE INDEX IX_LOG_ALTERACOES_ARQ ON LOG_ALTERACOES (ARQ_LA, CHAVE_LA);
+CREATE INDEX IX_LOG_ALTERACOES_DATA ON LOG_ALTERACOES (DATA_LA);
+
+/* ---------------------------------------------------------------------------------------
+   Products and the unit-box register
+   --------------------------------------------------------------------------------------- */
 
 CREATE GENERATOR ID_CODCXUNIT_LOTE;
 CREATE GENERATOR GEN_CODCXUNIT_LOTE_ITENS;
@@ -48,6 +131,8 @@ CREATE TABLE CODCXUNIT (
   FUNCIONARIO_CX  VARCHAR(20),
   CONSTRAINT PK_CODCXUNIT PRIMARY KEY (CODIGO_CX)
 );
+/* The production reports of the suite list the boxes of an order item. */
+CREATE INDEX IX_CODCXUNIT_PEDIDO ON CODCXUNIT (PEDIDO_CX, ITEM_CX);
 
 CREATE TABLE CODCXUNIT_LOTE (
   ID_CL         INTEGER NOT NULL,
@@ -69,6 +154,8 @@ CREATE TABLE CODCXUNIT_LOTE_ITENS (
 CREATE INDEX IX_LOTE_ITENS_LOTE ON CODCXUNIT_LOTE_ITENS (ID_LOTE_CODCXUNIT_LI);
 CREATE INDEX IX_LOTE_ITENS_CAIXA ON CODCXUNIT_LOTE_ITENS (CODIGO_CXUNIT_LI);
 CREATE DESCENDING INDEX IX_LOTE_DATA ON CODCXUNIT_LOTE (DATA_CL);
+/* The lot search compares the whole description. */
+CREATE INDEX IX_LOTE_DESCRICAO ON CODCXUNIT_LOTE (DESCRICAO_CL);
 
 SET TERM ^ ;
 CREATE TRIGGER TRG_LOTE_ITENS_ID FOR CODCXUNIT_LOTE_ITENS
@@ -80,6 +167,185 @@ BEGIN
     NEW.ID_LI = GEN_ID(GEN_CODCXUNIT_LOTE_ITENS, 1);
 END^
 SET TERM ; ^
+
+/* ---------------------------------------------------------------------------------------
+   Report templates and their per-dataset sort orders
+   --------------------------------------------------------------------------------------- */
+
+CREATE GENERATOR COD_REPORTS;
+CREATE GENERATOR GEN_REPORTS_ORDENACAO;
+
+CREATE TABLE REPORTS (
+  CODIGO_RP       INTEGER NOT NULL,
+  DESCRICAO_RP    VARCHAR(255),
+  NOMEARQUIVO_RP  VARCHAR(255),
+  ARQUIVO_RP      BLOB SUB_TYPE BINARY SEGMENT SIZE 4096,
+  FORMULARIO_RP   VARCHAR(100),
+  PADRAO_RP       SMALLINT DEFAULT 0,
+  DTALTER_RP      TIMESTAMP,
+  ORDEM_RP        VARCHAR(255),
+  SISTEMA_RP      INTEGER,
+  USUARIO_RP      VARCHAR(50),
+  CONSTRAINT PK_REPORTS PRIMARY KEY (CODIGO_RP)
+);
+CREATE INDEX IX_REPORTS_FORMULARIO ON REPORTS (FORMULARIO_RP);
+CREATE INDEX IX_REPORTS_NOMEARQUIVO ON REPORTS (NOMEARQUIVO_RP);
+
+CREATE TABLE REPORTS_ORDENACAO (
+  ID_RO             INTEGER NOT NULL,
+  COD_REPORTS_RO    INTEGER NOT NULL,
+  FRX_USER_NAME_RO  VARCHAR(50) NOT NULL,
+  ORDENACAO_RO      VARCHAR(255),
+  CONSTRAINT PK_REPORTS_ORDENACAO PRIMARY KEY (ID_RO),
+  CONSTRAINT FK_REPORTS_ORDENACAO_REPORTS FOREIGN KEY (COD_REPORTS_RO) REFERENCES REPORTS (CODIGO_RP)
+    ON DELETE CASCADE
+);
+
+SET TERM ^ ;
+CREATE TRIGGER TRG_REPORTS_ORDENACAO_ID FOR REPORTS_ORDENACAO
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  /* The program sends 0; the database assigns the row identifier. */
+  IF (NEW.ID_RO IS NULL OR NEW.ID_RO = 0) THEN
+    NEW.ID_RO = GEN_ID(GEN_REPORTS_ORDENACAO, 1);
+END^
+
+CREATE TRIGGER TRG_FORM_CAMPOS_ID FOR FORM_CAMPOS
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID_FC IS NULL OR NEW.ID_FC = 0) THEN
+    NEW.ID_FC = GEN_ID(GEN_FORM_CAMPOS, 1);
+END^
+
+/* One change-log record. The callers already cut the texts to the sizes they promise;
+   the parameters are wider so that a longer text from another program of the suite is
+   stored rather than refused. */
+CREATE PROCEDURE GRAVALOG (
+  CHAVE    VARCHAR(255),
+  ARQ      VARCHAR(100),
+  CAMPO    VARCHAR(100),
+  USUARIO  VARCHAR(50),
+  DATA     TIMESTAMP,
+  VRANT    VARCHAR(1000),
+  VRATU    VARCHAR(1000)
+)
+AS
+BEGIN
+  INSERT INTO LOG_ALTERACOES (ID_LA, CHAVE_LA, ARQ_LA, CAMPO_LA, USUARIO_LA, DATA_LA, VRANT_LA, VRATU_LA)
+  VALUES (GEN_ID(GEN_LOG_ALTERACOES, 1), :CHAVE, :ARQ, :CAMPO, :USUARIO,
+          COALESCE(:DATA, CURRENT_TIMESTAMP), :VRANT, :VRATU);
+END^
+SET TERM ; ^
+
+/* ---------------------------------------------------------------------------------------
+   General code lists (one list per NUM_TA) and the TIPI/NCM table
+   --------------------------------------------------------------------------------------- */
+
+CREATE TABLE TABELA (
+  NUM_TA   VARCHAR(2) NOT NULL,
+  COD_TA   VARCHAR(10) NOT NULL,
+  DESC_TA  VARCHAR(60),
+  CONSTRAINT PK_TABELA PRIMARY KEY (NUM_TA, COD_TA)
+);
+CREATE INDEX IX_TABELA_DESC ON TABELA (DESC_TA);
+
+CREATE TABLE TABELA_TIPI (
+  CODIGO_TT         VARCHAR(15) NOT NULL,
+  DESC_TT           VARCHAR(100) NOT NULL,
+  DESC_COMPLETA_TT  BLOB SUB_TYPE TEXT SEGMENT SIZE 80,
+  TIPO_TT           VARCHAR(2) NOT NULL,
+  UN_TRIB_TT        VARCHAR(20),
+  DESC_UN_TRIB_TT   VARCHAR(30),
+  ALIQ_RET_TT       NUMERIC(18,2),
+  CONSTRAINT PK_TABELA_TIPI PRIMARY KEY (CODIGO_TT),
+  CONSTRAINT CK_TABELA_TIPI_TIPO CHECK (TIPO_TT IN ('S', 'I'))
+);
+CREATE INDEX IX_TABELA_TIPI_TIPO ON TABELA_TIPI (TIPO_TT, CODIGO_TT);
+
+/* ---------------------------------------------------------------------------------------
+   Registers: states, cities, customers, suppliers, representatives
+   --------------------------------------------------------------------------------------- */
+
+CREATE TABLE UF (
+  UF_UF    CHAR(2) NOT NULL,
+  DESC_UF  VARCHAR(40),
+  CONSTRAINT PK_UF PRIMARY KEY (UF_UF)
+);
+
+CREATE TABLE CIDADES (
+  COD_CI   INTEGER NOT NULL,
+  NOME_CI  VARCHAR(60) NOT NULL,
+  UF_CI    CHAR(2),
+  CONSTRAINT PK_CIDADES PRIMARY KEY (COD_CI)
+);
+CREATE INDEX IX_CIDADES_NOME ON CIDADES (NOME_CI);
+
+CREATE TABLE CLIENTE (
+  COD_CL                INTEGER NOT NULL,
+  NOME_CL               VARCHAR(60),
+  FANTASIA_CL           VARCHAR(60),
+  CGC_CL                VARCHAR(18),
+  INSC_CL               VARCHAR(15),
+  IDENTIFICADOR_CL      VARCHAR(20),
+  RUA_CL                VARCHAR(40),
+  ENDER_NUMERO_CL       VARCHAR(10),
+  ENDER_COMPL_CL        VARCHAR(30),
+  BAIRRO_CL             VARCHAR(20),
+  CEP_CL                VARCHAR(9),
+  CIDADE_CL             VARCHAR(30),
+  UF_CL                 CHAR(2),
+  FONE_CL               VARCHAR(30),
+  EMAIL_CL              VARCHAR(200),
+  REGIME_TRIBUTARIO_CL  VARCHAR(2),
+  CONSTRAINT PK_CLIENTE PRIMARY KEY (COD_CL)
+);
+CREATE INDEX IX_CLIENTE_NOME ON CLIENTE (NOME_CL);
+CREATE INDEX IX_CLIENTE_CGC ON CLIENTE (CGC_CL);
+
+CREATE TABLE FORNECEDOR (
+  CODIGO                INTEGER NOT NULL,
+  NOME                  VARCHAR(60),
+  FANTAS_FO             VARCHAR(60),
+  CNPJ_FO               VARCHAR(18),
+  INSCRESTADUAL         VARCHAR(15),
+  TIPO_FO               VARCHAR(2),
+  RUA                   VARCHAR(40),
+  ENDER_NUMERO_FO       VARCHAR(10),
+  ENDER_COMPL_FO        VARCHAR(30),
+  BAIRRO                VARCHAR(20),
+  CEP                   VARCHAR(9),
+  CIDADE                VARCHAR(30),
+  UF                    CHAR(2),
+  FONE                  VARCHAR(30),
+  E_MAIL                VARCHAR(200),
+  REGIME_TRIBUTARIO_FO  VARCHAR(2),
+  CONSTRAINT PK_FORNECEDOR PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_FORNECEDOR_NOME ON FORNECEDOR (NOME);
+CREATE INDEX IX_FORNECEDOR_CNPJ ON FORNECEDOR (CNPJ_FO);
+
+/* Suppliers kept in step with the representatives' side of the suite. */
+CREATE TABLE SINC_FORNECEDORES (
+  FORNECEDOR_SF  INTEGER NOT NULL,
+  DATA_SF        TIMESTAMP,
+  CONSTRAINT PK_SINC_FORNECEDORES PRIMARY KEY (FORNECEDOR_SF)
+);
+
+/* IDENTIFIC_RE: R representative, P agent (preposto), G manager. */
+CREATE TABLE REPRESENTANTE (
+  COD_RE        INTEGER NOT NULL,
+  NOME_RE       VARCHAR(60),
+  FANTASIA_RE   VARCHAR(60),
+  CNPJ_RE       VARCHAR(18),
+  IDENTIFIC_RE  CHAR(1) DEFAULT 'R',
+  EMAIL_RE      VARCHAR(200),
+  FONE_RE       VARCHAR(30),
+  UF_RE         CHAR(2),
+  CONSTRAINT PK_REPRESENTANTE PRIMARY KEY (COD_RE)
+);
+CREATE INDEX IX_REPRESENTANTE_NOME ON REPRESENTANTE (NOME_RE);
 
 INSERT INTO CONFIG (ID_CONFIG, SIGLAREP) VALUES (1, NULL);
 

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/ConnectionRecord.h"
+#include "core/Credentials.h"
+#include "core/EConnectionServerError.h"
+#include "core/ESistemaError.h"
+#include "core/SistemaConfig.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <optional>
+
+class SqlConnection;
+class SqlQuery;
+
+// The process-wide system context: the installation's configuration (Parametros.ini), the six
+// database connections, the identity of the user and the services every screen uses.
+// Sistema() gives the one the program runs with; tests build their own for a folder.
+class TSistema {
+    Q_DISABLE_COPY(TSistema)
+
+public:
+    // Reads <programFolder>/Parametros.ini and resolves the main database and its password.
+    // Throws ESistemaError (no database type, unusable secret), EConvertError (a key that must be
+    // an integer is not) or EConnectionServerError (a connection server is named).
+    explicit TSistema(const QString& programFolder);
+    ~TSistema();
+
+    // --- Configuration -------------------------------------------------------------------
+    const QString& programFolder() const { return programFolder_; }
+    QString iniFilePath() const;
+    const SistemaConfig& config() const { return config_; }
+    // Every value read from Parametros.ini, in reading order.
+    QList<ConfigEntry> ConfigurationValues() const { return config_.entries(); }
+
+    QString DatabaseType() const;
+    QString FirebirdVersion() const;
+    // [Paths] DB after the mono: rule (or from the connection server).
+    const QString& DatabasePath() const { return databasePath_; }
+    QString FactoryDatabasePath() const;
+    QString CepDatabasePath() const;
+    const QString& CatalogueDatabasePath() const { return catalogueDatabasePath_; }
+    QString XmlDatabasePath() const;
+    QString ConsDatabasePath() const;
+    QString ReportTitle() const;
+    QString CompanyCode() const;
+    QString ServerHost() const;
+    // [Banco] CHAVE; empty when a connection server is named (it is then not read).
+    QString PasswordKey() const;
+    // Never log or show it.
+    const QString& DatabasePassword() const { return databasePassword_; }
+    // The Credenciais.ini key that PasswordKey selects (DB_PASSWORD_1 ... DB_PASSWORD_OTHER).
+    static QString PasswordSecretKey(const QString& passwordKey);
+    const Credentials& credentials() const { return credentials_; }
+
+    // One value of Parametros.ini, read again from the file; "ERRO" when absent.
+    QString ReadIniValue(const QString& section, const QString& key) const;
+
+    // --- Connections ---------------------------------------------------------------------
+    // Creates the six connections, unconfigured (again: replaces them).
+    void CreateConnections();
+    // Configures them for DatabaseType; opening waits for the first statement.
+    void ConfigureConnections();
+    void ConfigureDevartConnection(SqlConnection& connection, const QString& databasePath,
+                                   const QString& password);
+    bool IsFirebird3() const;
+
+    // nullptr before CreateConnections().
+    SqlConnection* Connection(ConnectionId id) const;
+    SqlConnection* MainConnection() const { return Connection(ConnectionId::Main); }
+    SqlConnection* ConsConnection() const { return Connection(ConnectionId::Cons); }
+    SqlConnection* CepConnection() const { return Connection(ConnectionId::Cep); }
+    SqlConnection* FactoryConnection() const { return Connection(ConnectionId::Factory); }
+    SqlConnection* CatalogueConnection() const { return Connection(ConnectionId::Catalogue); }
+    SqlConnection* XmlConnection() const { return Connection(ConnectionId::Xml); }
+    // The record a connection was configured with; empty when it was left unconfigured.
+    const std::optional<ConnectionRecord>& ConnectionConfiguration(ConnectionId id) const;
+    // The suite's shared data modules of other registers are not part of this program.
+    void CreateDataModules();
+
+    // --- Identity and windows ------------------------------------------------------------
+    // This program has no login: both stay empty.
+    const QString& UserName() const { return userName_; }
+    const QString& UserGroups() const { return userGroups_; }
+    QObject* MainForm() const { return mainForm_; }
+    void setMainForm(QObject* form) { mainForm_ = form; }
+
+    // --- Services (main connection) ------------------------------------------------------
+    // Empty when there is no row; a failure to open PARAM is shown as an error box.
+    QString GetParam(const QString& group, const QString& name);
+    int GetParamInt(const QString& group, const QString& name);
+    QStringList GetParamGroup(const QString& group);
+    void SetParam(const QString& group, const QString& name, const QString& value);
+    QDateTime ServerNow();
+    // The name must be a plain identifier ([A-Z0-9_$]); anything else is an ESistemaError.
+    int NextGeneratorValue(const QString& generatorName);
+    QStringList UserBranches();
+    bool UserInGroup(const QString& groupDescription);
+    QString AccountFormat();
+    QString FormatAccountCode(const QString& code);
+    // CONFIG.SIGLAREP, read once per context.
+    QString SiglaRep();
+    bool SupplierSynchronised(qint64 supplierNumber);
+    int GridNumberCount();
+
+    static QString NumberToWords(const QString& mode, double amount);
+    static double RoundAmount(int decimals, double value);
+    static double RoundHalfAway(int decimals, double value);
+
+private:
+    void readConfiguration();
+    void resolvePassword();
+    SqlConnection& main() const;
+    void applyRecord(ConnectionId id, std::optional<ConnectionRecord> record);
+
+    QString programFolder_;
+    SistemaConfig config_;
+    Credentials credentials_;
+    QString databasePath_;
+    QString catalogueDatabasePath_;
+    QString databasePassword_;
+    QString userName_;
+    QString userGroups_;
+    QPointer<QObject> mainForm_;
+    int instance_ = 0;
+
+    std::array<std::unique_ptr<SqlConnection>, AllConnections.size()> connections_;
+    std::array<std::optional<ConnectionRecord>, AllConnections.size()> records_;
+    std::unique_ptr<SqlQuery> serverNowQuery_;
+    std::optional<QString> siglaRep_;
+    QString accountFormat_;
+};
+
+// The context of the running program, built from ProgramFolder() on first use. When building it
+// fails the error propagates and the next call tries again.
+TSistema& Sistema();

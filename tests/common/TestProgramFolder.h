@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+// A program folder for the whole program: Parametros.ini naming a database (Devart driver,
+// Firebird 3, CHAVE=1) and a private Credenciais.ini with its password. While it lives,
+// QUORVEL_HOME points at it (the previous value comes back afterwards).
+class TestProgramFolder {
+    Q_DISABLE_COPY(TestProgramFolder)
+
+public:
+    // databaseSpec: what [Paths] DB must hold (TestDatabase::spec(), or a missing file).
+    explicit TestProgramFolder(const QString& databaseSpec);
+    ~TestProgramFolder();
+
+    QString path() const { return dir_.path(); }
+    // Replaces Parametros.ini with the given text.
+    void writeIni(const QString& text) const;
+    // The current environment with QUORVEL_HOME set to this folder, for child processes.
+    QProcessEnvironment environment() const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previousHome_;
+    bool hadPreviousHome_ = false;
+};
