@@ -1,5 +1,9 @@
 #include "core/UGlobal.h"
 
+#include "data/ClientDataSet.h"
+#include "data/DataSetRoutines.h"
+#include "data/QueryOptimizer.h"
+
 #include "core/Conversions.h"
 #include "core/IniFile.h"
 #include "data/EDatabaseError.h"
@@ -390,3 +394,23 @@ TSistema& Sistema() {
         instance = new TSistema(ProgramFolder());
     return *instance;
 }
+
+void TSistema::FillClientDataSet(ClientDataSet& dataSet, const QString& sqlText) {
+    ::FillClientDataSet(main(), dataSet, sqlText);
+}
+
+void TSistema::BindToConnection(QObject* form) { ::BindToConnection(form, &main()); }
+
+void TSistema::BindAllToConnection(QObject* form) { ::BindAllToConnection(form, &main()); }
+
+void TSistema::BindDataModule(QObject* dataModule) { ::BindDataModule(dataModule, &main()); }
+
+void TSistema::MarkKeyFields(ClientDataSet& dataSet, const QString& keyFragment) {
+    ::MarkKeyFields(dataSet, keyFragment);
+}
+
+int TSistema::RecordCount(const ClientDataSet* dataSet) { return RecordCountOf(dataSet); }
+
+void TSistema::DigitsOnlyKey(QChar& key) { ::DigitsOnlyKey(key, false); }
+
+void TSistema::OptimizeAndDumpQuery(SqlQuery& query) { ::OptimizeAndDumpQuery(query, query.objectName()); }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class ClientDataSet;
 class SqlConnection;
 class SqlQuery;
 
@@ -108,6 +109,16 @@ public:
     QString SiglaRep();
     bool SupplierSynchronised(qint64 supplierNumber);
     int GridNumberCount();
+
+    // Screens and data modules reach the main connection through these, as the suite's do.
+    void FillClientDataSet(ClientDataSet& dataSet, const QString& sqlText);
+    void BindToConnection(QObject* form);
+    void BindAllToConnection(QObject* form);
+    void BindDataModule(QObject* dataModule);
+    static void MarkKeyFields(ClientDataSet& dataSet, const QString& keyFragment);
+    static int RecordCount(const ClientDataSet* dataSet);
+    static void DigitsOnlyKey(QChar& key);
+    static void OptimizeAndDumpQuery(SqlQuery& query);
 
     static QString NumberToWords(const QString& mode, double amount);
     static double RoundAmount(int decimals, double value);

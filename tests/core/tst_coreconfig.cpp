@@ -1,5 +1,5 @@
 // Parametros.ini, Credenciais.ini and the connection records, read from real files.
-#include "SistemaFolder.h"
+#include "common/SistemaFolder.h"
 
 #include "common/ScriptedMessages.h"
 #include "core/Credentials.h"

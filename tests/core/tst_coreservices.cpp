@@ -1,11 +1,13 @@
 // The context's services against a fresh database, and the diagnose output.
-#include "SistemaFolder.h"
+#include "common/SistemaFolder.h"
 
 #include "common/ScriptedMessages.h"
 #include "common/TestDatabase.h"
 #include "core/Diagnose.h"
 #include "core/UGlobal.h"
+#include "data/ClientDataSet.h"
 #include "data/EDatabaseError.h"
+#include "data/SqlQuery.h"
 #include "data/SqlConnection.h"
 
 #include <QtTest>
@@ -53,6 +55,22 @@ private slots:
         // Written in autocommit: another connection sees it.
         QCOMPARE(site.value("select VALOR_PA from PARAM where PARAM_PA = 'BAIXA'").toString(),
                  QStringLiteral("N"));
+    }
+
+    void screensReachTheMainConnectionThroughTheContext() {
+        Site site;
+        site.run("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('G', 'P', 'Ação')");
+        ClientDataSet cds;
+        site.sistema->FillClientDataSet(cds, QStringLiteral("select PARAM_PA, VALOR_PA from PARAM"));
+        QCOMPARE(cds.recordCount(), 1);
+        QCOMPARE(cds.value(QStringLiteral("VALOR_PA")).toString(), QStringLiteral("Ação"));
+
+        QObject form;
+        auto* query = new SqlQuery(nullptr, QStringLiteral("select count(*) from PARAM"), &form);
+        site.sistema->BindToConnection(&form);
+        QCOMPARE(query->connection(), site.sistema->MainConnection());
+        query->open();
+        QCOMPARE(query->value(0).toInt(), 1);
     }
 
     void getParamNullValue() {

@@ -1,4 +1,4 @@
-#include "SistemaFolder.h"
+#include "common/SistemaFolder.h"
 
 #include "common/TestDatabase.h"
 
