@@ -7,6 +7,7 @@
 #include "utils/QvError.h"
 
 #include <QSet>
+#include <unordered_set>
 #include <algorithm>
 
 namespace {
@@ -89,7 +90,7 @@ Field* ClientDataSet::findField(const QString& name) const {
 Field* ClientDataSet::fieldByName(const QString& name) const {
     Field* f = findField(name);
     if (!f)
-        throw QvError(QStringLiteral("%1: Campo '%2' não encontrado.").arg(objectName(), name));
+        throw QvError(described(QStringLiteral("Campo '%1' não encontrado.").arg(name)));
     return f;
 }
 
@@ -110,10 +111,10 @@ QStringList ClientDataSet::fieldNames() const {
 
 void ClientDataSet::createDataSet() {
     if (fields_.empty())
-        throw QvError(QStringLiteral("%1: nenhum campo definido.").arg(objectName()));
+        throw QvError(described(QStringLiteral("nenhum campo definido.")));
     if (isNested()) {
         if (!isActive())
-            throw QvError(QStringLiteral("%1: o conjunto de dados mestre não está aberto.").arg(objectName()));
+            throw QvError(described(QStringLiteral("o conjunto de dados mestre não está aberto.")));
         return;
     }
     discardPending();
@@ -128,7 +129,7 @@ void ClientDataSet::open() {
     if (isActive())
         return;
     if (!provider_)
-        throw QvError(QStringLiteral("%1: conjunto de dados sem provedor.").arg(objectName()));
+        throw QvError(described(QStringLiteral("conjunto de dados sem provedor.")));
     provider_->fill(*this);
 }
 
@@ -157,9 +158,9 @@ void ClientDataSet::emptyDataSet() {
 
 void ClientDataSet::beginLoad() {
     if (isNested())
-        throw QvError(QStringLiteral("%1: um conjunto aninhado segue o seu mestre.").arg(objectName()));
+        throw QvError(described(QStringLiteral("um conjunto aninhado segue o seu mestre.")));
     if (fields_.empty())
-        throw QvError(QStringLiteral("%1: nenhum campo definido.").arg(objectName()));
+        throw QvError(described(QStringLiteral("nenhum campo definido.")));
     discardPending();
     announceReset();
     view_.clear();
@@ -177,9 +178,18 @@ void ClientDataSet::addLoadedRow(std::vector<QVariant> storageValues) {
 }
 
 void ClientDataSet::endLoad() {
-    rebuildSortKeys();
-    rebuildView(nullptr);
     setState(State::Browse);
+    try {
+        rebuildSortKeys();
+    } catch (const QvError&) {
+        // An order naming a field the new rows lack: show them unordered, then report it.
+        sortKeys_.clear();
+        rebuildView(nullptr);
+        finishReset();
+        syncDetails();
+        throw;
+    }
+    rebuildView(nullptr);
     finishReset();
     syncDetails();
 }
@@ -259,7 +269,7 @@ void ClientDataSet::startInsert(bool beforeCurrent) {
     checkActive();
     checkBrowseMode();
     if (isNested() && store_ == ownStore_.get())
-        throw QvError(QStringLiteral("%1: o conjunto de dados mestre não tem registro atual.").arg(objectName()));
+        throw QvError(described(QStringLiteral("o conjunto de dados mestre não tem registro atual.")));
     pending_ = newRow();
     insertAnchor_ = beforeCurrent ? currentRowData() : nullptr;
     setState(State::Insert);
@@ -279,7 +289,6 @@ void ClientDataSet::edit() {
 }
 
 void ClientDataSet::post() {
-    checkActive();
     if (state_ == State::Insert)
         postInsert();
     else if (state_ == State::Edit)
@@ -308,7 +317,7 @@ void ClientDataSet::remove() {
         return;
     }
     if (view_.empty())
-        throw QvError(QStringLiteral("%1: não é possível executar esta operação em um conjunto de dados vazio.").arg(objectName()));
+        throw QvError(described(QStringLiteral("não é possível executar esta operação em um conjunto de dados vazio.")));
     if (state_ == State::Edit) {
         editBuffer_.clear();
         setState(State::Browse);
@@ -323,6 +332,34 @@ void ClientDataSet::remove() {
     setCurrent(view_.empty() ? -1 : std::min(at, int(view_.size()) - 1), true);
     bof_ = view_.empty();
     eof_ = view_.empty() || wasLast;
+}
+
+void ClientDataSet::removeAll() {
+    checkActive();
+    discardPending();
+    if (view_.empty())
+        return;
+    auto& rows = store_->rows;
+    std::unordered_set<const DataSetRow*> doomed;
+    const bool everyRow = view_.size() == rows.size();
+    if (!everyRow)
+        doomed.insert(view_.begin(), view_.end());
+    announceReset();
+    std::vector<std::unique_ptr<DataSetRow>> kept;
+    kept.reserve(rows.size() - view_.size());
+    std::size_t naturalIndex = 0;
+    for (auto& row : rows) {
+        if (everyRow || doomed.count(row.get()))
+            logDeletion(std::move(row), naturalIndex);
+        else
+            kept.push_back(std::move(row)), ++naturalIndex;
+    }
+    rows = std::move(kept);
+    view_.clear();
+    current_ = -1;
+    eof_ = bof_ = true;
+    finishReset();
+    syncDetails();
 }
 
 void ClientDataSet::appendRecord(const QVariantList& values) {
@@ -345,7 +382,7 @@ QVariant ClientDataSet::value(const QString& fieldName) const { return value(fie
 
 void ClientDataSet::setValue(int fieldIndex, const QVariant& value) {
     if (state_ != State::Edit && state_ != State::Insert)
-        throw QvError(QStringLiteral("%1: o conjunto de dados não está em edição ou inserção.").arg(objectName()));
+        throw QvError(described(QStringLiteral("o conjunto de dados não está em edição ou inserção.")));
     const Field* f = fields_.at(std::size_t(fieldIndex)).get();
     QVariant stored = f->toStorage(value);
     if (state_ == State::Insert)
@@ -616,7 +653,7 @@ Provider* ClientDataSet::provider() const { return provider_; }
 
 int ClientDataSet::applyUpdates(int maxErrors) {
     if (!provider_)
-        throw QvError(QStringLiteral("%1: conjunto de dados sem provedor.").arg(objectName()));
+        throw QvError(described(QStringLiteral("conjunto de dados sem provedor.")));
     return provider_->applyUpdates(*this, maxErrors);
 }
 
@@ -635,7 +672,7 @@ QString ClientDataSet::indexFieldNames() const { return indexName_.isEmpty() ? i
 
 void ClientDataSet::addIndex(const QString& name, const QString& fields, IndexOptions options) {
     if (name.trimmed().isEmpty())
-        throw QvError(QStringLiteral("%1: índice sem nome.").arg(objectName()));
+        throw QvError(described(QStringLiteral("índice sem nome.")));
     auto it = std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const IndexDef& d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
     const IndexDef def{name, splitFieldList(fields), options};
     if (it != indexDefs_.end())
@@ -673,7 +710,7 @@ QStringList ClientDataSet::indexNames() const {
 
 void ClientDataSet::setIndexName(const QString& name) {
     if (!name.isEmpty() && !findIndex(name))
-        throw QvError(QStringLiteral("%1: índice '%2' não encontrado.").arg(objectName(), name));
+        throw QvError(described(QStringLiteral("índice '%1' não encontrado.").arg(name)));
     if (isActive())
         checkBrowseMode();
     indexName_ = name;
@@ -713,7 +750,7 @@ void ClientDataSet::rebuildSortKeys() {
     for (const QString& name : names) {
         const Field* f = fieldByName(name);
         if (f->type() == FieldType::Blob || f->type() == FieldType::DataSet || f->type() == FieldType::Memo)
-            throw QvError(QStringLiteral("%1: o campo '%2' não pode ser usado em um índice.").arg(objectName(), f->name()));
+            throw QvError(described(QStringLiteral("o campo '%1' não pode ser usado em um índice.").arg(f->name())));
         keys.push_back({f->index(), f->type(), options.testFlag(Descending), options.testFlag(CaseInsensitive)});
     }
     sortKeys_ = std::move(keys);
@@ -775,7 +812,7 @@ bool ClientDataSet::locate(const QString& fields, const QVariantList& values, Lo
     checkActive();
     const QStringList names = splitFieldList(fields);
     if (names.size() != values.size())
-        throw QvError(QStringLiteral("%1: %2 campos e %3 valores na busca.").arg(objectName()).arg(names.size()).arg(values.size()));
+        throw QvError(described(QStringLiteral("%1 campos e %2 valores na busca.").arg(names.size()).arg(values.size())));
     std::vector<const Field*> searched;
     std::vector<QVariant> wanted;
     for (int i = 0; i < names.size(); ++i) {
@@ -864,7 +901,7 @@ void ClientDataSet::setDataSetField(ClientDataSet* master, const QString& fieldN
     if (master) {
         const Field* f = master->fieldByName(fieldName);
         if (f->type() != FieldType::DataSet)
-            throw QvError(QStringLiteral("%1: o campo '%2' não é um conjunto de dados aninhado.").arg(master->objectName(), fieldName));
+            throw QvError(master->described(QStringLiteral("o campo '%1' não é um conjunto de dados aninhado.").arg(fieldName)));
         masterField_ = f->index();
         master->details_.push_back(this);
     }
@@ -1034,9 +1071,15 @@ void ClientDataSet::setState(State state) {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
+QString ClientDataSet::described(const QString& text) const {
+    if (objectName().isEmpty())
+        return text.left(1).toUpper() + text.mid(1);
+    return objectName() + QStringLiteral(": ") + text;
+}
+
 void ClientDataSet::checkActive() const {
     if (!isActive())
-        throw QvError(QStringLiteral("%1: o conjunto de dados está fechado.").arg(objectName()));
+        throw QvError(described(QStringLiteral("o conjunto de dados está fechado.")));
 }
 
 void ClientDataSet::checkBrowseMode() {

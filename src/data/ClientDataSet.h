@@ -16,7 +16,9 @@
 // order (fill order, appends at the end, insert() before the current row) unless an index is
 // set. Text compares ordinally (UTF-16 code units, case-sensitive unless the named index says
 // otherwise): "10" sorts before "9" and "B" before "a". NULL sorts before every value.
-// Navigation while editing posts first, as grids expect.
+// Navigation while editing posts first, as grids expect; edit() on an empty dataset appends.
+// A nested dataset (setDataSetField) shows the rows its master's current row holds in a
+// DataSet field and follows that row, also while the master row is still being inserted.
 
 #include "data/DataRow.h"
 #include "data/DeltaRecord.h"
@@ -90,6 +92,7 @@ public:
     void post();   // checks required fields; throws QvError
     void cancel();
     void remove(); // deletes the current row
+    void removeAll(); // deletes every visible row as remove() would, in one pass
     void appendRecord(const QVariantList& values); // in field order, then post
     QVariant value(int fieldIndex) const;
     QVariant value(const QString& fieldName) const;
@@ -215,6 +218,7 @@ private:
     void setState(State state);
     bool signalsOn() const { return disableCount_ == 0; }
     // Helpers
+    QString described(const QString& text) const; // prefixed with the component name
     void checkActive() const;
     void checkBrowseMode();
     void discardPending();

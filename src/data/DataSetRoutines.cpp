@@ -83,10 +83,11 @@ void DeleteRecords(ClientDataSet& dataSet, bool all) {
         DeleteCurrentRecord(dataSet);
         return;
     }
+    // Row by row, nested rows first, is how the suite empties a dataset; in one pass the result
+    // is the same (nested rows go with their row, deletions of stored rows are logged) without
+    // the quadratic cost of removing 100,000 rows from the front one at a time.
     ControlsDisabled frozen(dataSet);
-    dataSet.first();
-    while (!dataSet.eof())
-        DeleteCurrentRecord(dataSet);
+    dataSet.removeAll();
 }
 
 void DeleteCurrentRecord(ClientDataSet& dataSet) {

@@ -16,11 +16,12 @@ class SqlConnection;
 int RecordCountOf(const ClientDataSet* dataSet);
 inline int RecordCountOf(const ClientDataSet& dataSet) { return RecordCountOf(&dataSet); }
 
-// Leaves the dataset active and empty (rows deleted one by one, nested ones first; a closed
-// dataset is created from its fields), sets the index field names when not empty and the
-// change-log flag; a filtered dataset stays filtered.
+// Leaves the dataset active and empty (its rows deleted as DeleteRecords does, so with the log
+// on, stored rows become logged deletions; a closed dataset is created from its fields), sets
+// the index field names when not empty and the change-log flag; a filtered dataset stays filtered.
 void ResetClientDataSet(ClientDataSet& dataSet, const QString& indexFieldNames = {}, bool logChanges = true);
-// The current row (all = false) or every row (all = true), nested rows first.
+// The current row (all = false, its nested rows first) or every visible row (all = true),
+// with the display controls disabled meanwhile.
 void DeleteRecords(ClientDataSet& dataSet, bool all);
 void DeleteCurrentRecord(ClientDataSet& dataSet);
 // Edit, set, post; any error is ignored.

@@ -10,7 +10,7 @@
 // One entry of a dataset's change log as a provider writes it: the row's image before the
 // change (old values) and after it (new values), and the provider flags of every field for
 // this record. A before-update hook may change the flags (SetProviderFlags does) and the
-// new values; the dataset itself is not touched.
+// new values; the dataset itself is not touched. Values are in the Field::value() form.
 class DeltaRecord {
 public:
     enum class Kind { Insert, Modify, Delete };

@@ -201,11 +201,12 @@ QString Field::asString() const {
     const QVariant& stored = dataSet_->storedCurrent(index_);
     if (!stored.isValid())
         return {};
+    if (type_ == FieldType::String || type_ == FieldType::Memo)
+        return toText(stored);
     if (type_ == FieldType::Numeric)
-        return ExactDecimal::toText(stored.toLongLong(), size_);
-    if (type_ == FieldType::DateTime || type_ == FieldType::Date || type_ == FieldType::Time)
-        return displayText();
-    return toText(stored);
+        return DisplayFormat::formatDecimal(stored.toLongLong(), size_, QString());
+    // Numbers, dates and flags as the workstation writes them (the default display text).
+    return DisplayFormat::format(stored, type_, 0, QString());
 }
 
 int Field::asInteger() const {

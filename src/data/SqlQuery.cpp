@@ -114,6 +114,7 @@ void SqlQuery::open() {
 void SqlQuery::close() {
     if (open_)
         query_.finish();
+    columnIndex_.clear();
     open_ = false;
     eof_ = true;
     rowsRead_ = 0;
@@ -130,10 +131,15 @@ void SqlQuery::next() {
 QVariant SqlQuery::value(const QString& field) const {
     if (!open_ || eof_)
         return {};
-    const int index = query_.record().indexOf(field);
-    if (index < 0)
+    if (columnIndex_.isEmpty()) {
+        const QSqlRecord rec = query_.record();
+        for (int i = rec.count() - 1; i >= 0; --i)
+            columnIndex_.insert(rec.fieldName(i).toUpper(), i); // the first of equal names wins
+    }
+    const auto it = columnIndex_.constFind(field.toUpper());
+    if (it == columnIndex_.constEnd())
         throw EDatabaseError(QStringLiteral("Campo %1 não encontrado.").arg(field));
-    return query_.value(index);
+    return query_.value(it.value());
 }
 
 QVariant SqlQuery::value(int index) const { return open_ && !eof_ ? query_.value(index) : QVariant(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -65,6 +66,9 @@ private:
     QString sql_;
     QVariantMap params_; // keys upper-cased
     QSqlQuery query_;
+    // Upper-case column name -> index of the open result, filled on the first value(name):
+    // asking the driver for the record on every read costs more than the read itself.
+    mutable QHash<QString, int> columnIndex_;
     bool prepared_ = false;
     quint64 preparedEpoch_ = 0;
     bool open_ = false;
