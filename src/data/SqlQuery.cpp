@@ -112,8 +112,17 @@ void SqlQuery::open() {
 }
 
 void SqlQuery::close() {
-    if (open_)
+    if (open_) {
         query_.finish();
+        // Outside an explicit transaction the driver reads in a snapshot transaction of its own
+        // that ends only when the statement is released. Kept, a second execution would see the
+        // database as it was at the first one (a box written off since would look fresh) and the
+        // open snapshot would hold back garbage collection for the whole shift.
+        if (connection_ && !connection_->inTransaction()) {
+            query_ = QSqlQuery();
+            prepared_ = false;
+        }
+    }
     columnIndex_.clear();
     open_ = false;
     eof_ = true;

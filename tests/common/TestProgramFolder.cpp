@@ -17,11 +17,11 @@ void writeFile(const QString& path, const QString& text) {
 
 } // namespace
 
-TestProgramFolder::TestProgramFolder(const QString& databaseSpec) {
+TestProgramFolder::TestProgramFolder(const QString& database) {
     if (!dir_.isValid())
         throw QvError(QStringLiteral("Cannot create a temporary program folder"));
     writeIni(QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[Paths]\nDB=%1\n")
-                 .arg(databaseSpec));
+                 .arg(database));
     const QString credentials = QDir(dir_.path()).filePath(QStringLiteral("Credenciais.ini"));
     writeFile(credentials, QStringLiteral("[Credenciais]\nDB_PASSWORD_1=%1\n").arg(TestDatabase::password()));
     QFile::setPermissions(credentials, QFile::ReadOwner | QFile::WriteOwner);

@@ -12,8 +12,8 @@ class TestProgramFolder {
     Q_DISABLE_COPY(TestProgramFolder)
 
 public:
-    // databaseSpec: what [Paths] DB must hold (TestDatabase::spec(), or a missing file).
-    explicit TestProgramFolder(const QString& databaseSpec);
+    // database: what [Paths] DB must hold (the test database, or a file that is missing).
+    explicit TestProgramFolder(const QString& database);
     ~TestProgramFolder();
 
     QString path() const { return dir_.path(); }

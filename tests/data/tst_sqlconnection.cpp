@@ -57,6 +57,24 @@ private slots:
         QCOMPARE(conn->selectValue(QStringLiteral("select count(*) from PARAM")).toInt(), 3);
     }
 
+    void reopenedSelectSeesOtherConnectionsWork() {
+        TestDatabase db;
+        auto station = db.connect();
+        auto other = db.connect();
+        SqlQuery count(station.get(), QStringLiteral("select count(*) from PARAM"));
+        count.open();
+        QCOMPARE(count.value(0).toInt(), 0);
+        count.close();
+        other->execute(QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA) values ('A', 'B')"));
+        count.open();
+        QCOMPARE(count.value(0).toInt(), 1);
+        count.close();
+        // Nothing of the station's is left open that would hold back the other's work.
+        other->execute(QStringLiteral("delete from PARAM"));
+        count.open();
+        QCOMPARE(count.value(0).toInt(), 0);
+    }
+
     void errorsCarryTheDatabaseText() {
         TestDatabase db;
         auto conn = db.connect();

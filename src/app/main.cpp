@@ -1,0 +1,54 @@
+#include "app/FPrincQuorvel.h"
+#include "app/ProgramStart.h"
+#include "core/Diagnose.h"
+#include "kit/WidgetMessageService.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+bool hasArgument(int argc, char* argv[], const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
+// --version and --diagnose answer on the terminal: no window, so no display is needed.
+std::optional<int> runCommandLine(int argc, char* argv[]) {
+    const bool version = hasArgument(argc, argv, "--version");
+    const bool diagnose = hasArgument(argc, argv, "--diagnose");
+    if (!version && !diagnose)
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (version) {
+        out << "Quorvel " << QStringLiteral(QV_PROGRAM_VERSION) << '\n';
+        return 0;
+    }
+    return RunDiagnose(out);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered = runCommandLine(argc, argv))
+        return *answered;
+
+    QApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
+    InstallWidgetMessageService();
+
+    ProgramStart program;
+    if (const std::optional<int> failed = program.run())
+        return *failed;
+    program.mainWindow()->show();
+    const int code = QApplication::exec();
+    // Windows closed in the last events are freed while the modules they use still exist.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
+}

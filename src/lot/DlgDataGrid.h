@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QTableView>
+#include <QVector>
+
+class ClientDataSet;
+class DataSetModel;
+
+// The read-only grid of the lot screens: a QTableView over its own DataSetModel that shows the
+// chosen fields in the chosen order (one of them taking the spare width) and keeps its current
+// row in step with the dataset's, both ways. It takes the focus by click only, never by Tab.
+class DlgDataGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    struct Column {
+        QString field;
+        int width = 0; // pixels; 0 = the grid's default
+    };
+
+    explicit DlgDataGrid(QWidget* parent = nullptr);
+    ~DlgDataGrid() override;
+
+    void setDataSet(ClientDataSet* dataSet);
+    ClientDataSet* dataSet() const;
+    DataSetModel* dataModel() const { return model_; }
+
+    // Only these fields are shown, in this order; `stretchField` takes the spare width.
+    void setColumns(const QVector<Column>& columns, const QString& stretchField);
+    void setAlternateRowColor(const QColor& color);
+
+private:
+    void applyColumns();
+    void followDataSet();
+    void currentChangedByUser(const QModelIndex& current);
+
+    DataSetModel* model_ = nullptr;
+    QVector<Column> columns_;
+    QString stretchField_;
+    bool following_ = false;
+};

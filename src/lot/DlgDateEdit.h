@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QDateEdit>
+
+// A date field that can be left empty, as the search filters need: empty shows nothing and
+// date() is a null QDate. Delete (or Backspace over the whole text) empties it; picking a day
+// in the calendar or typing over the empty field fills it.
+class DlgDateEdit : public QDateEdit {
+    Q_OBJECT
+
+public:
+    explicit DlgDateEdit(QWidget* parent = nullptr);
+
+    bool isEmpty() const;
+    // The chosen day, or a null QDate when empty.
+    QDate value() const;
+    void setValue(const QDate& date);
+    void clear() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    static QDate emptyMarker();
+};

@@ -1,0 +1,171 @@
+#include "app/FPrincQuorvel.h"
+#include "app/ProgramStart.h"
+#include "common/ScriptedMessages.h"
+#include "common/TestDatabase.h"
+#include "common/TestProgramFolder.h"
+#include "core/DGlobal.h"
+#include "core/UGlobal.h"
+#include "kit/UFMdiChild.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+class TestPrinc : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db_;
+
+    struct ProcessResult {
+        int exitCode = -1;
+        QString output;
+    };
+
+    // Runs the program without any display: a window would make it fail to start.
+    static ProcessResult runProgram(const TestProgramFolder& folder, const QString& argument) {
+        QProcessEnvironment environment = folder.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(QUORVEL_EXE), {argument});
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAll())};
+    }
+
+private slots:
+    void initTestCase() { db_ = std::make_unique<TestDatabase>(); }
+
+    // Runs before any start-up succeeds: the system context is kept only once it was built.
+    void startUpFailure_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("textStart");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no database type") << "[Paths]\nDB=x.fdb\n" << "Erro"
+                                          << "Banco de dados não configurado no arquivo INI" << 1;
+        QTest::newRow("line count that is not a number") << "[Banco]\nBanco=DevartFireBird\n[OBS]\nLinhas=dez\n"
+                                                         << "Erro" << "" << 1;
+        QTest::newRow("connection server that cannot answer")
+            << "[Banco]\nBanco=DevartFireBird\n[ZVKSERVER]\nHOST=127.0.0.1\n" << "Falha ao conectar."
+            << "" << 0;
+    }
+
+    void startUpFailure() {
+        QFETCH(QString, ini);
+        QFETCH(QString, caption);
+        QFETCH(QString, textStart);
+        QFETCH(int, exitCode);
+        TestProgramFolder folder(db_->spec());
+        folder.writeIni(ini);
+        ScriptedMessages msgs;
+        ProgramStart program;
+
+        QCOMPARE(program.run(), std::optional<int>(exitCode));
+
+        QCOMPARE(program.mainWindow(), nullptr);
+        QCOMPARE(msgs.boxes().size(), 1);
+        QCOMPARE(msgs.boxes().first().kind, MessageKind::Error);
+        QCOMPARE(msgs.boxes().first().caption, caption);
+        QVERIFY(!msgs.lastText().isEmpty());
+        QVERIFY2(msgs.lastText().startsWith(textStart), qPrintable(msgs.lastText()));
+    }
+
+    void closingTheLotWindowEndsTheProgram_data() {
+        QTest::addColumn<bool>("ownCloseCommand");
+        QTest::newRow("close button of the lot window") << false;
+        QTest::newRow("the lot window's own close command") << true;
+    }
+
+    void closingTheLotWindowEndsTheProgram() {
+        QFETCH(bool, ownCloseCommand);
+        TestProgramFolder folder(db_->spec());
+        ScriptedMessages msgs;
+        ProgramStart program;
+        QCOMPARE(program.run(), std::nullopt);
+        TfrmPrinc* frmPrinc = program.mainWindow();
+        QCOMPARE(frmPrinc->windowTitle(), QStringLiteral("Bralto Vavi"));
+        QCOMPARE(frmPrinc->menuWidget(), nullptr);
+        QCOMPARE(Sistema().MainForm(), frmPrinc);
+        QCOMPARE(DmGlobal(), program.dmGlobal());
+
+        frmPrinc->show();
+
+        QVERIFY(frmPrinc->windowState().testFlag(Qt::WindowMaximized));
+        QPointer<TfMdiChild> lot = frmPrinc->lotWindow();
+        QVERIFY(lot != nullptr);
+        QCOMPARE(lot->objectName(), QStringLiteral("frmLoteCxUnit"));
+        QCOMPARE(lot->CaminhoTela(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QVERIFY(lot->subWindow() != nullptr);
+        QCOMPARE(lot->subWindow()->mdiArea(), frmPrinc->mdiArea());
+        QVERIFY(lot->subWindow()->isMaximized());
+        QVERIFY(lot->isVisible());
+        QCOMPARE(frmPrinc->mdiArea()->subWindowList().size(), 1);
+        QVERIFY(msgs.boxes().isEmpty());
+
+        QTimer::singleShot(0, lot, [lot, ownCloseCommand] {
+            if (ownCloseCommand)
+                lot->close();
+            else
+                lot->subWindow()->close();
+        });
+        // Should the close not end the loop, the test fails instead of hanging.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        stuck.start(60000);
+        const int code = QApplication::exec();
+        stuck.stop();
+
+        QCOMPARE(code, 0);
+        QCOMPARE(frmPrinc->lotWindow(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(lot.isNull());
+        QVERIFY(msgs.boxes().isEmpty());
+    }
+
+    void versionOption() {
+        TestProgramFolder folder(db_->spec());
+        const ProcessResult result = runProgram(folder, QStringLiteral("--version"));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.output, QStringLiteral("Quorvel " QV_EXPECTED_VERSION "\n"));
+    }
+
+    void diagnoseOption_data() {
+        QTest::addColumn<bool>("databaseExists");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expectedLine");
+        QTest::newRow("working installation") << true << 0 << "Conexão principal: aberta";
+        QTest::newRow("database file missing") << false << 1 << "FALHA: ";
+    }
+
+    void diagnoseOption() {
+        QFETCH(bool, databaseExists);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expectedLine);
+        // A database of its own: the embedded engine of this process may hold the shared one.
+        TestDatabase db;
+        const QString missing = QDir(db.folder()).filePath(QStringLiteral("missing.fdb"));
+        TestProgramFolder folder(databaseExists ? db.spec() : missing);
+        const ProcessResult result = runProgram(folder, QStringLiteral("--diagnose"));
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.output.contains(expectedLine), qPrintable(result.output));
+    }
+};
+
+QTEST_MAIN(TestPrinc)
+#include "tst_princ.moc"
