@@ -25,11 +25,6 @@ enum SqlType {
 // The connection always speaks UTF8, so the driver reports text lengths in bytes of 4 per character.
 constexpr int bytesPerChar = 4;
 
-QString databaseText(const QSqlError& error) {
-    const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
-}
-
 bool isIdentifier(const QString& name) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$]+$"));
     return re.match(name).hasMatch();
@@ -383,7 +378,7 @@ void Provider::fill(ClientDataSet& dataSet) {
         rows.push_back(std::move(values));
     }
     if (raw.lastError().isValid())
-        throw EDatabaseError(databaseText(raw.lastError()));
+        throw EDatabaseError(DatabaseErrorText(raw.lastError()));
 
     dataSet.beginLoad();
     for (auto& values : rows)
@@ -420,7 +415,7 @@ Provider::Outcome Provider::write(ClientDataSet& dataSet, int maxErrors) {
             if (!st.query) {
                 st.query = std::make_unique<QSqlQuery>(db);
                 if (!st.query->prepare(st.sql)) {
-                    const QString text = databaseText(st.query->lastError());
+                    const QString text = DatabaseErrorText(st.query->lastError());
                     st.query.reset();
                     throw EDatabaseError(text);
                 }
@@ -430,7 +425,7 @@ Provider::Outcome Provider::write(ClientDataSet& dataSet, int maxErrors) {
                 st.query->bindValue(int(p), param.oldValue ? record.oldValue(param.field) : record.newValue(param.field));
             }
             if (!st.query->exec())
-                throw EDatabaseError(databaseText(st.query->lastError()));
+                throw EDatabaseError(DatabaseErrorText(st.query->lastError()));
             if (st.countsRows) {
                 const int affected = st.query->numRowsAffected();
                 if (affected == 0)

@@ -5,16 +5,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
-
-QString errorText(const QSqlError& error) {
-    // The database's own text is what the user must see; Qt's driver text only adds noise.
-    const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
-}
-
-} // namespace
-
 SqlConnection::SqlConnection(const QString& name) : name_(name) {}
 
 SqlConnection::~SqlConnection() {
@@ -65,7 +55,7 @@ void SqlConnection::open() {
     db.setPassword(password_);
     db.setConnectOptions(role_.isEmpty() ? QString() : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role_);
     if (!db.open())
-        throw EDatabaseError(errorText(db.lastError()));
+        throw EDatabaseError(DatabaseErrorText(db.lastError()));
     ++epoch_;
 }
 
@@ -89,7 +79,7 @@ void SqlConnection::beginTransaction() {
     if (inTransaction_)
         throw EDatabaseError(QStringLiteral("Transação já iniciada na conexão %1.").arg(name_));
     if (!db.transaction())
-        throw EDatabaseError(errorText(db.lastError()));
+        throw EDatabaseError(DatabaseErrorText(db.lastError()));
     inTransaction_ = true;
     ++epoch_;
 }
@@ -100,7 +90,7 @@ void SqlConnection::commit() {
     inTransaction_ = false;
     ++epoch_;
     if (!ok)
-        throw EDatabaseError(errorText(db.lastError()));
+        throw EDatabaseError(DatabaseErrorText(db.lastError()));
 }
 
 void SqlConnection::rollback() {
@@ -113,17 +103,17 @@ void SqlConnection::rollback() {
     inTransaction_ = false;
     ++epoch_;
     if (!ok)
-        throw EDatabaseError(errorText(db.lastError()));
+        throw EDatabaseError(DatabaseErrorText(db.lastError()));
 }
 
 int SqlConnection::execute(const QString& sql, const QVariantMap& params) {
     QSqlQuery q(database());
     if (!q.prepare(sql))
-        throw EDatabaseError(errorText(q.lastError()));
+        throw EDatabaseError(DatabaseErrorText(q.lastError()));
     for (auto it = params.begin(); it != params.end(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!q.exec())
-        throw EDatabaseError(errorText(q.lastError()));
+        throw EDatabaseError(DatabaseErrorText(q.lastError()));
     return q.numRowsAffected();
 }
 
@@ -131,11 +121,11 @@ QVariant SqlConnection::selectValue(const QString& sql, const QVariantMap& param
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw EDatabaseError(errorText(q.lastError()));
+        throw EDatabaseError(DatabaseErrorText(q.lastError()));
     for (auto it = params.begin(); it != params.end(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!q.exec())
-        throw EDatabaseError(errorText(q.lastError()));
+        throw EDatabaseError(DatabaseErrorText(q.lastError()));
     if (!q.next())
         return {};
     return q.value(0);

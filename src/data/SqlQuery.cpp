@@ -7,11 +7,6 @@
 
 namespace {
 
-QString errorText(const QSqlError& error) {
-    const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
-}
-
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
 } // namespace
@@ -85,7 +80,7 @@ void SqlQuery::prepareIfNeeded() {
     query_ = QSqlQuery(db);
     query_.setForwardOnly(true);
     if (!query_.prepare(sql_))
-        throw EDatabaseError(errorText(query_.lastError()));
+        throw EDatabaseError(DatabaseErrorText(query_.lastError()));
     prepared_ = true;
     preparedEpoch_ = connection_->epoch();
 }
@@ -95,15 +90,19 @@ void SqlQuery::bindAll() {
         query_.bindValue(QLatin1Char(':') + name, params_.value(name.toUpper()));
 }
 
-void SqlQuery::open() {
+void SqlQuery::run() {
     close();
     prepareIfNeeded();
     bindAll();
     if (!query_.exec()) {
-        const QString text = errorText(query_.lastError());
+        const QString text = DatabaseErrorText(query_.lastError());
         prepared_ = false;
         throw EDatabaseError(text);
     }
+}
+
+void SqlQuery::open() {
+    run();
     open_ = true;
     rowsRead_ = 0;
     eof_ = !query_.next();
@@ -156,14 +155,7 @@ QVariant SqlQuery::value(int index) const { return open_ && !eof_ ? query_.value
 QSqlRecord SqlQuery::record() const { return query_.record(); }
 
 int SqlQuery::execSql() {
-    close();
-    prepareIfNeeded();
-    bindAll();
-    if (!query_.exec()) {
-        const QString text = errorText(query_.lastError());
-        prepared_ = false;
-        throw EDatabaseError(text);
-    }
+    run();
     const int affected = query_.numRowsAffected();
     query_.finish();
     return affected;

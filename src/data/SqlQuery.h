@@ -61,6 +61,7 @@ public:
 
 private:
     void prepareIfNeeded();
+    void run(); // prepared, bound and executed; throws EDatabaseError
     void bindAll();
 
     SqlConnection* connection_ = nullptr;
