@@ -385,16 +385,24 @@ bool TLoteCxUnitData::SaveLot() {
     lastConflicts_.clear();
     const int lotNumber = LotNumber();
     sqlCodCxUnit_->close();
-    {
+    // Firebird refuses, for the life of a transaction, to update a row that another transaction
+    // changed after it began: a box merely touched elsewhere (its conveyor, say) would look
+    // taken. A second transaction sees that change, and the write-off condition decides.
+    QList<qint64> busy;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        busy.clear();
         // Write-offs, lot row and item rows stand or fall together: any failure rolls all of
         // them back (the transaction's destructor) and every change log stays whole.
         UpdateTransaction transaction(connection());
         if (settings_.WriteOffEnabled)
-            lastConflicts_ = WriteOffBoxes(transaction);
-        if (lastConflicts_.isEmpty()) {
+            lastConflicts_ = WriteOffBoxes(transaction, &busy);
+        if (!lastConflicts_.isEmpty())
+            break;
+        if (busy.isEmpty()) {
             ApplyDataSet(transaction, *cdsLoteCxUnit_);
             ApplyDataSet(transaction, *cdsLoteCxUnitItens_);
             transaction.commit();
+            break;
         }
     }
     if (!lastConflicts_.isEmpty()) {
@@ -403,17 +411,30 @@ bool TLoteCxUnitData::SaveLot() {
                 .arg(joinCodes(lastConflicts_)));
         return false;
     }
-    // Reloading gives the new rows their ID_LI and write-off date, so a later removal finds the
-    // stored row and a later save does not write the same boxes off again.
-    loadLot(lotNumber);
-    emit lotOpened(lotNumber);
-    emit boxCountChanged(BoxCount());
+    if (!busy.isEmpty()) {
+        lastConflicts_ = busy;
+        ShowWarning(QStringLiteral("Caixas em uso por outra estação: %1. Nada foi gravado; grave novamente.")
+                        .arg(joinCodes(busy)));
+        return false;
+    }
+    // The operator learns of the stored lot before the reload, which may still fail on its own.
     emit lotSaved(lotNumber);
     ShowInfo(QStringLiteral("Lote gravado com Sucesso"));
+    // Reloading gives the new rows their ID_LI and write-off date, so a later removal finds the
+    // stored row and a later save does not write the same boxes off again. The operator stays
+    // on the box that was current.
+    const QVariant currentBox = cdsLoteCxUnitItens_->isActive() && !cdsLoteCxUnitItens_->isEmpty()
+                                    ? cdsLoteCxUnitItens_->value(QStringLiteral("CODIGO_CXUNIT_LI"))
+                                    : QVariant();
+    loadLot(lotNumber);
+    if (currentBox.isValid())
+        cdsLoteCxUnitItens_->locate(QStringLiteral("CODIGO_CXUNIT_LI"), currentBox);
+    emit lotOpened(lotNumber);
+    emit boxCountChanged(BoxCount());
     return true;
 }
 
-QList<qint64> TLoteCxUnitData::WriteOffBoxes(UpdateTransaction& transaction) {
+QList<qint64> TLoteCxUnitData::WriteOffBoxes(UpdateTransaction& transaction, QList<qint64>* busy) {
     Q_UNUSED(transaction); // the statements join it through the shared connection
     QList<qint64> conflicts;
     const ClientDataSet& items = *cdsLoteCxUnitItens_;
@@ -438,7 +459,7 @@ QList<qint64> TLoteCxUnitData::WriteOffBoxes(UpdateTransaction& transaction) {
         } catch (const EDatabaseError& error) {
             if (!isConcurrencyConflict(error.text()))
                 throw;
-            conflicts << code;
+            (busy ? *busy : conflicts) << code;
         }
     }
     return conflicts;

@@ -96,8 +96,10 @@ public:
     bool SaveLot();
     // Inside the caller's transaction: the write-off of every item loaded without a write-off
     // date or added since. Returns the codes refused because the box is written off with
-    // another date, or locked by a concurrent save; the caller must then roll back.
-    QList<qint64> WriteOffBoxes(UpdateTransaction& transaction);
+    // another date; the caller must then roll back. Boxes whose row another transaction changed
+    // or holds go to `busy` when given (a fresh transaction may still write them off), else
+    // they are refused as well.
+    QList<qint64> WriteOffBoxes(UpdateTransaction& transaction, QList<qint64>* busy = nullptr);
     // Posts a pending edit and writes the dataset's change log inside the transaction.
     void ApplyDataSet(UpdateTransaction& transaction, ClientDataSet& dataSet);
     // Codes named by the last refused save (empty after a successful one).

@@ -382,9 +382,37 @@ private slots:
                      .toDateTime());
     }
 
-    // A concurrent transaction holds the box while this station saves: the save waits or fails on
-    // the lock, and either way reports the box and stores nothing.
-    void lockedBoxIsReportedAsConflict() {
+    // The reload after a save must not move the operator off the box chosen for removal.
+    void saveKeepsTheCurrentBox() {
+        ScriptedMessages msgs;
+        LotSite site;
+        for (qint64 code : {501, 502, 503})
+            site.addBox(code);
+        auto data = site.makeData();
+        startLot(*data, {501, 502, 503});
+        data->cdsLoteCxUnitItens()->locate(QStringLiteral("CODIGO_CXUNIT_LI"), 502);
+        QVERIFY(data->Save());
+        QCOMPARE(data->cdsLoteCxUnitItens()->value(QStringLiteral("CODIGO_CXUNIT_LI")).toLongLong(), 502);
+    }
+
+    // Another transaction changes a box row while this station saves. A change that is not a
+    // write-off must not cost the box its place in the lot; a write-off elsewhere refuses it.
+    void concurrentChangeDuringSave_data() {
+        QTest::addColumn<QString>("holderUpdate");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("box only touched elsewhere")
+            << "update CODCXUNIT set ESTEIRA_CX = 'OUTRA' where CODIGO_CX = 123" << true
+            << "Lote gravado com Sucesso";
+        QTest::newRow("box written off elsewhere")
+            << "update CODCXUNIT set DTBAIXA_CX = '2020-01-01 10:00:00', ESTEIRA_CX = 'OUTRA' where CODIGO_CX = 123"
+            << false << "Caixas já baixadas por outro lote: 123. Exclua-as do lote e grave novamente.";
+    }
+
+    void concurrentChangeDuringSave() {
+        QFETCH(QString, holderUpdate);
+        QFETCH(bool, saved);
+        QFETCH(QString, message);
         ScriptedMessages msgs;
         LotSite site;
         for (qint64 code : {123, 124})
@@ -401,7 +429,7 @@ private slots:
                 auto holder = site.db.connect(QStringLiteral("lot-lock-holder"));
                 auto watcher = site.db.connect(QStringLiteral("lot-lock-watcher"));
                 holder->beginTransaction();
-                holder->execute("update CODCXUNIT set ESTEIRA_CX = 'OUTRA' where CODIGO_CX = 123");
+                holder->execute(holderUpdate);
                 locked.release();
                 // Commit only once the save is waiting on the row (or has already given up).
                 QElapsedTimer waited;
@@ -425,9 +453,9 @@ private slots:
         worker->start();
         locked.acquire();
 
-        bool saved = true;
+        bool result = false;
         try {
-            saved = data->Save();
+            result = data->Save();
         } catch (...) {
             saveDone.storeRelease(1);
             worker->wait();
@@ -437,15 +465,19 @@ private slots:
         worker->wait();
 
         QVERIFY2(workerError.isEmpty(), qPrintable(workerError));
-        QVERIFY(!saved);
-        QCOMPARE(data->lastConflicts(), QList<qint64>{123});
-        QCOMPARE(
-            msgs.lastText(),
-            QStringLiteral("Caixas já baixadas por outro lote: 123. Exclua-as do lote e grave novamente."));
-        QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE"), 0);
-        QCOMPARE(count(site, "select count(*) from CODCXUNIT where DTBAIXA_CX is not null"), 0);
+        QCOMPARE(result, saved);
+        QCOMPARE(msgs.lastText(), message);
         QCOMPARE(site.value("select ESTEIRA_CX from CODCXUNIT where CODIGO_CX = 123").toString(),
-                 QStringLiteral("OUTRA"));
+                 saved ? QStringLiteral("E1") : QStringLiteral("OUTRA"));
+        if (saved) {
+            QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE_ITENS"), 2);
+            QCOMPARE(writeOffOf(site, 123).toDateTime(),
+                     site.value("select DATA_CL from CODCXUNIT_LOTE").toDateTime());
+        } else {
+            QCOMPARE(data->lastConflicts(), QList<qint64>{123});
+            QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE"), 0);
+            QVERIFY(writeOffOf(site, 124).isNull());
+        }
     }
 };
 
