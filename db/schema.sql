@@ -343,9 +343,243 @@ CREATE TABLE REPRESENTANTE (
   EMAIL_RE      VARCHAR(200),
   FONE_RE       VARCHAR(30),
   UF_RE         CHAR(2),
+  CIDADE_RE     VARCHAR(30),
   CONSTRAINT PK_REPRESENTANTE PRIMARY KEY (COD_RE)
 );
 CREATE INDEX IX_REPRESENTANTE_NOME ON REPRESENTANTE (NOME_RE);
+
+/* ---------------------------------------------------------------------------------------
+   Small registers listed by the generic search window and the lookup edits.
+   Other programs of the suite maintain them; here they are only searched, so they carry
+   the columns the searches show or filter on, and no generators.
+   --------------------------------------------------------------------------------------- */
+
+/* Chart of accounts. The code is the formatted account ("1.1.01.001") that parameter
+   CONTA_CONTABIL FORMATO describes, so it is text; AS_CC is A (analytic, the accounts
+   that take entries) or S (synthetic). */
+CREATE TABLE CONTACONTABIL (
+  COD_CC   VARCHAR(20) NOT NULL,
+  DESC_CC  VARCHAR(100),
+  AS_CC    CHAR(1) DEFAULT 'A',
+  CONSTRAINT PK_CONTACONTABIL PRIMARY KEY (COD_CC)
+);
+CREATE INDEX IX_CONTACONTABIL_AS ON CONTACONTABIL (AS_CC, COD_CC);
+
+/* Production schedule: many schedules share one production lot, and the lot search
+   groups by it. */
+CREATE TABLE PROGRAMACAO (
+  NUM_PO   INTEGER NOT NULL,
+  LOTE_PO  VARCHAR(20),
+  CONSTRAINT PK_PROGRAMACAO PRIMARY KEY (NUM_PO)
+);
+CREATE INDEX IX_PROGRAMACAO_LOTE ON PROGRAMACAO (LOTE_PO);
+
+CREATE TABLE SETOR (
+  COD_SE   INTEGER NOT NULL,
+  NOME_SE  VARCHAR(40),
+  CONSTRAINT PK_SETOR PRIMARY KEY (COD_SE)
+);
+
+/* Preventive-maintenance items; TIPO_MP = 'A' marks the maintenance actions, the only
+   ones offered by the search. */
+CREATE TABLE MANUTENCAO_PREVENTIVA_TABELA (
+  ID_MP         INTEGER NOT NULL,
+  DESCRICAO_MP  VARCHAR(100),
+  TIPO_MP       CHAR(1),
+  CONSTRAINT PK_MANUTENCAO_PREVENTIVA_TABELA PRIMARY KEY (ID_MP)
+);
+CREATE INDEX IX_MANUTENCAO_PREVENTIVA_TIPO ON MANUTENCAO_PREVENTIVA_TABELA (TIPO_MP);
+
+/* Bank accounts. BANCO_CO holds a code of the bank list of TABELA (NUM_TA '50') and is
+   joined with COD_TA, so it has the same type; FILIAL_CO is compared with the user's
+   branch numbers written unquoted. */
+CREATE TABLE CONTA (
+  COD_CO        INTEGER NOT NULL,
+  DESCRICAO_CO  VARCHAR(60),
+  BANCO_CO      VARCHAR(10),
+  AGENCIA_CO    VARCHAR(10),
+  DIGITO_AG_CO  VARCHAR(2),
+  CONTA_CO      VARCHAR(20),
+  DIGITO_CO_CO  VARCHAR(2),
+  FILIAL_CO     INTEGER,
+  CONSTRAINT PK_CONTA PRIMARY KEY (COD_CO)
+);
+CREATE INDEX IX_CONTA_BANCO ON CONTA (BANCO_CO);
+CREATE INDEX IX_CONTA_FILIAL ON CONTA (FILIAL_CO);
+
+/* Cutting knives. */
+CREATE TABLE FACA (
+  COD_FC        INTEGER NOT NULL,
+  DESCRICAO_FC  VARCHAR(60),
+  CONSTRAINT PK_FACA PRIMARY KEY (COD_FC)
+);
+
+/* Fiscal operation codes, kept per branch; the same code may appear with more than one
+   operation description, so the description is part of the key as the change log keys it. */
+CREATE TABLE CFOP (
+  FILIAL_CF         INTEGER NOT NULL,
+  CFOP_CF           VARCHAR(5) NOT NULL,
+  DESC_OPERACAO_CF  VARCHAR(60) NOT NULL,
+  NATOPER_CF        VARCHAR(60),
+  CONSTRAINT PK_CFOP PRIMARY KEY (FILIAL_CF, CFOP_CF, DESC_OPERACAO_CF)
+);
+CREATE INDEX IX_CFOP_CFOP ON CFOP (CFOP_CF);
+
+/* Fiscal document models ("01", "1B", "55"...): text codes. */
+CREATE TABLE TIPO_DOCTO_FISCAL (
+  COD_TD   VARCHAR(5) NOT NULL,
+  DESC_TD  VARCHAR(100),
+  CONSTRAINT PK_TIPO_DOCTO_FISCAL PRIMARY KEY (COD_TD)
+);
+
+/* Reasons a sales order is blocked. */
+CREATE TABLE PEDVENDA_BLOQUEIO (
+  COD_PB   INTEGER NOT NULL,
+  DESC_PB  VARCHAR(60),
+  CONSTRAINT PK_PEDVENDA_BLOQUEIO PRIMARY KEY (COD_PB)
+);
+
+/* Occurrences of the banks' return files. Each bank numbers its own ("02", "06"...), so
+   the code is unique only within its bank (a code of the bank list of TABELA). */
+CREATE TABLE OCORRENCIA_BANCARIA (
+  BANCO_OC  VARCHAR(10) NOT NULL,
+  COD_OC    VARCHAR(5) NOT NULL,
+  DESCR_OC  VARCHAR(100),
+  CONSTRAINT PK_OCORRENCIA_BANCARIA PRIMARY KEY (BANCO_OC, COD_OC)
+);
+CREATE INDEX IX_OCORRENCIA_BANCARIA_COD ON OCORRENCIA_BANCARIA (COD_OC);
+
+/* Raw materials; fixed assets are raw-material rows with an asset identification, which
+   the fixed-asset search shows beside the material's description. */
+CREATE TABLE MPRIMA (
+  COD_MP   VARCHAR(10) NOT NULL,
+  DESC_MP  VARCHAR(100),
+  CONSTRAINT PK_MPRIMA PRIMARY KEY (COD_MP)
+);
+
+CREATE TABLE MPRIMA_ATIVO_IMOB (
+  ID_MA           INTEGER NOT NULL,
+  MPRIMA_MA       VARCHAR(10) NOT NULL,
+  COD_IDENTIF_MA  VARCHAR(20),
+  CONSTRAINT PK_MPRIMA_ATIVO_IMOB PRIMARY KEY (ID_MA),
+  CONSTRAINT FK_ATIVO_IMOB_MPRIMA FOREIGN KEY (MPRIMA_MA) REFERENCES MPRIMA (COD_MP)
+);
+CREATE INDEX IX_MPRIMA_ATIVO_IMOB_IDENTIF ON MPRIMA_ATIVO_IMOB (COD_IDENTIF_MA);
+
+/* Product variants as the lookup edits' description check names them (PROD_PA restricts
+   the variants to one product). */
+CREATE TABLE PADRONIZ (
+  PROD_PA      VARCHAR(8) NOT NULL,
+  CODIGO_PA    VARCHAR(5) NOT NULL,
+  DESC_PA      VARCHAR(100),
+  CONSTRAINT PK_PADRONIZ PRIMARY KEY (PROD_PA, CODIGO_PA)
+);
+CREATE INDEX IX_PADRONIZ_CODIGO ON PADRONIZ (CODIGO_PA);
+
+/* Regions of the consumer-potential index (IPC). */
+CREATE TABLE TABELA_IPC_REGIAO (
+  ID_RE         INTEGER NOT NULL,
+  DESCRICAO_RE  VARCHAR(60),
+  CONSTRAINT PK_TABELA_IPC_REGIAO PRIMARY KEY (ID_RE)
+);
+
+CREATE TABLE TABELA_IPC_MESOREGIAO (
+  ID_ME         INTEGER NOT NULL,
+  DESCRICAO_ME  VARCHAR(60),
+  CONSTRAINT PK_TABELA_IPC_MESOREGIAO PRIMARY KEY (ID_ME)
+);
+
+CREATE TABLE TABELA_IPC_MICROREGIAO (
+  ID_MI         INTEGER NOT NULL,
+  DESCRICAO_MI  VARCHAR(60),
+  CONSTRAINT PK_TABELA_IPC_MICROREGIAO PRIMARY KEY (ID_MI)
+);
+
+/* Adjustment codes of the tax bookkeeping's record C197: ten-character codes with long
+   official descriptions. */
+CREATE TABLE SPED_EFD_TAB_AJUSTE (
+  COD_AJ        VARCHAR(10) NOT NULL,
+  DESCRICAO_AJ  VARCHAR(500),
+  CONSTRAINT PK_SPED_EFD_TAB_AJUSTE PRIMARY KEY (COD_AJ)
+);
+
+CREATE TABLE PICTOGRAMA (
+  ID_PI         INTEGER NOT NULL,
+  DESCRICAO_PI  VARCHAR(60),
+  CONSTRAINT PK_PICTOGRAMA PRIMARY KEY (ID_PI)
+);
+
+CREATE TABLE MOTORISTA (
+  ID_MT    INTEGER NOT NULL,
+  NOME_MT  VARCHAR(60),
+  CONSTRAINT PK_MOTORISTA PRIMARY KEY (ID_MT)
+);
+
+/* Economic activities of the social-security contribution on revenue: official codes
+   with leading zeros, so text. */
+CREATE TABLE ATIV_ECON_CONTPREV (
+  CODIGO_AE     VARCHAR(8) NOT NULL,
+  DESCRICAO_AE  VARCHAR(255),
+  CONSTRAINT PK_ATIV_ECON_CONTPREV PRIMARY KEY (CODIGO_AE)
+);
+
+/* Countries by their central-bank number (1058 = Brazil). */
+CREATE TABLE PAIS (
+  COD_PA   INTEGER NOT NULL,
+  NOME_PA  VARCHAR(60),
+  CONSTRAINT PK_PAIS PRIMARY KEY (COD_PA)
+);
+
+/* Where a sales order came from (representative, e-commerce...). */
+CREATE TABLE PEDVENDA_ORIGEM (
+  COD_OR        INTEGER NOT NULL,
+  DESCRICAO_OR  VARCHAR(60),
+  CONSTRAINT PK_PEDVENDA_ORIGEM PRIMARY KEY (COD_OR)
+);
+
+/* E-commerce integrations. */
+CREATE TABLE E_INTEGRACAO (
+  ID_IN         INTEGER NOT NULL,
+  DESCRICAO_IN  VARCHAR(60),
+  CONSTRAINT PK_E_INTEGRACAO PRIMARY KEY (ID_IN)
+);
+
+CREATE TABLE EQUIPAMENTO_PROD (
+  ID_EP         INTEGER NOT NULL,
+  DESCRICAO_EP  VARCHAR(60),
+  CONSTRAINT PK_EQUIPAMENTO_PROD PRIMARY KEY (ID_EP)
+);
+
+/* Named parameter sets of batch invoicing. */
+CREATE TABLE NOTASAI_LOTE_PARAMETROS (
+  ID_LP         INTEGER NOT NULL,
+  DESCRICAO_LP  VARCHAR(100),
+  CONSTRAINT PK_NOTASAI_LOTE_PARAMETROS PRIMARY KEY (ID_LP)
+);
+
+/* Invoice series each branch may issue. */
+CREATE TABLE FILIAL_SERIE_FAT (
+  ID_FF         INTEGER NOT NULL,
+  FILIAL_FF     INTEGER,
+  SERIE_FF      VARCHAR(3),
+  DESCRICAO_FF  VARCHAR(60),
+  CONSTRAINT PK_FILIAL_SERIE_FAT PRIMARY KEY (ID_FF)
+);
+CREATE INDEX IX_FILIAL_SERIE_FAT_FILIAL ON FILIAL_SERIE_FAT (FILIAL_FF, SERIE_FF);
+
+/* Document types of receivable and payable titles. */
+CREATE TABLE TIPO_TITULO_CRED (
+  COD_TP        INTEGER NOT NULL,
+  DESCRICAO_TP  VARCHAR(60),
+  CONSTRAINT PK_TIPO_TITULO_CRED PRIMARY KEY (COD_TP)
+);
+
+/* Production defects. */
+CREATE TABLE DEFEITOS (
+  COD_DE        INTEGER NOT NULL,
+  DESCRICAO_DE  VARCHAR(60),
+  CONSTRAINT PK_DEFEITOS PRIMARY KEY (COD_DE)
+);
 
 INSERT INTO CONFIG (ID_CONFIG, SIGLAREP) VALUES (1, NULL);
 
