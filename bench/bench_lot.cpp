@@ -101,7 +101,7 @@ struct LotBench {
                 throw std::runtime_error("cannot copy the cached register database");
             QFile::setPermissions(db.filePath(), QFile::ReadOwner | QFile::WriteOwner);
         }
-        folder.writeStandard(db.spec());
+        folder.writeStandard(db.connectionString());
         direct = db.connect(QStringLiteral("bench-direct"));
         direct->execute(QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values "
                                        "('LOTE_CXUNIT', 'ATU_BAIXA_CXUNIT', 'S')"));

@@ -1,5 +1,7 @@
 #include "core/Diagnose.h"
 
+#include "core/IniFile.h"
+#include "core/SistemaConfig.h"
 #include "core/UGlobal.h"
 #include "data/SqlConnection.h"
 #include "utils/MessageBoxes.h"
@@ -35,14 +37,30 @@ private:
     MessageService* previous_;
 };
 
-void printConfiguration(QTextStream& out, const TSistema& sistema) {
-    out << "Parametros.ini: " << QDir::toNativeSeparators(sistema.iniFilePath())
-        << (QFileInfo::exists(sistema.iniFilePath()) ? "" : " (não encontrado)") << '\n';
-    for (const ConfigEntry& entry : sistema.ConfigurationValues()) {
+// Reads Parametros.ini the way the context does, without building it, so the values are on
+// screen even when building the context fails. A reading error is left for the context to
+// report; the values read up to it are still printed.
+void printIniValues(QTextStream& out, const QString& programFolder) {
+    const QString path = QDir(QDir::cleanPath(programFolder)).filePath(QStringLiteral("Parametros.ini"));
+    out << "Parametros.ini: " << QDir::toNativeSeparators(path)
+        << (QFileInfo::exists(path) ? "" : " (não encontrado)") << '\n';
+    const IniFile ini = IniFile::load(path);
+    SistemaConfig config;
+    try {
+        config.readUntilServerHost(ini);
+        // With a connection server named the context stops here.
+        if (config.text(SistemaConfig::ServerHostRow).isEmpty())
+            config.readRest(ini, true);
+    } catch (const std::exception&) {
+    }
+    for (const ConfigEntry& entry : config.entries()) {
         out << QStringLiteral("  %1 [%2]").arg(entry.row, 2).arg(entry.section);
         out << (entry.key.isEmpty() ? QStringLiteral(" (seção)") : QLatin1Char(' ') + entry.key);
         out << " = " << entry.displayText() << '\n';
     }
+}
+
+void printResolvedValues(QTextStream& out, const TSistema& sistema) {
     out << "Valores resolvidos:\n";
     out << "  DatabaseType = " << sistema.DatabaseType() << '\n';
     out << "  FirebirdVersion = " << sistema.FirebirdVersion() << '\n';
@@ -94,10 +112,11 @@ int RunDiagnose(QTextStream& out) {
 int RunDiagnose(QTextStream& out, const QString& programFolder) {
     PrintedMessages messages(out);
     out << "Pasta do programa: " << QDir::toNativeSeparators(programFolder) << '\n';
+    printIniValues(out, programFolder);
     int result = 0;
     try {
         TSistema sistema(programFolder);
-        printConfiguration(out, sistema);
+        printResolvedValues(out, sistema);
         sistema.CreateConnections();
         sistema.ConfigureConnections();
         printConnections(out, sistema);

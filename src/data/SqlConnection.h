@@ -5,7 +5,7 @@
 #include <QVariant>
 
 // One Firebird connection. It is configured first and opened by its first statement, never
-// with a login prompt. A database spec is either a local file path (embedded engine) or
+// with a login prompt. A database connection string is either a local file path (embedded engine) or
 // "host[/port]:path" (Firebird server), passed to the client library unchanged.
 class SqlConnection {
     Q_DISABLE_COPY(SqlConnection)

@@ -16,6 +16,7 @@ void SupportMenuRegistry::registerFactory(SupportWindow entry, SupportWindowFact
         factories()[entry] = std::move(factory);
     else
         factories().erase(entry);
+    emit notifier().changed();
 }
 
 bool SupportMenuRegistry::isRegistered(SupportWindow entry) {
@@ -33,4 +34,11 @@ std::unique_ptr<QWidget> SupportMenuRegistry::create(SupportWindow entry, QWidge
 
 void SupportMenuRegistry::clear() {
     factories().clear();
+    emit notifier().changed();
+}
+
+SupportMenuRegistryNotifier& SupportMenuRegistry::notifier() {
+    // Never freed: a window destroyed while the program ends still disconnects from it.
+    static auto* instance = new SupportMenuRegistryNotifier;
+    return *instance;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -21,6 +22,15 @@ enum class SupportWindow {
 // it returns; a factory may throw (the user then sees the error and no window).
 using SupportWindowFactory = std::function<std::unique_ptr<QWidget>(QWidget* owner, const QStringList& arguments)>;
 
+// Emits changed() whenever a factory is registered or removed, so open windows can show or hide
+// their support button.
+class SupportMenuRegistryNotifier : public QObject {
+    Q_OBJECT
+
+signals:
+    void changed();
+};
+
 class SupportMenuRegistry {
 public:
     // An empty factory removes the entry's factory.
@@ -29,4 +39,5 @@ public:
     // nullptr when the entry has no factory.
     static std::unique_ptr<QWidget> create(SupportWindow entry, QWidget* owner, const QStringList& arguments);
     static void clear();
+    static SupportMenuRegistryNotifier& notifier();
 };

@@ -4,6 +4,7 @@
 #include "kit/FFormJanelaMinimizada.h"
 #include "kit/Guard.h"
 #include "kit/SupportMenu.h"
+#include "kit/SupportMenuRegistry.h"
 #include "utils/MessageBoxes.h"
 #include "utils/QvError.h"
 
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+#include <exception>
 
 namespace {
 
@@ -53,6 +55,16 @@ const QAbstractItemView* owningGrid(const QWidget* widget) {
 
 bool isDateOrSpinPart(const QWidget* widget) {
     return qobject_cast<const QAbstractSpinBox*>(widget->parentWidget()) != nullptr;
+}
+
+// A window may exist before the program's context can be built (the kit's own tests); nobody is
+// logged in then, and a failing build must not escape from an event handler.
+QString currentUserName() {
+    try {
+        return Sistema().UserName();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 bool isComboPart(const QWidget* widget) {
@@ -195,6 +207,9 @@ QMdiSubWindow* TfMdiChild::addToMdiArea(QMdiArea* area) {
     button->setToolTip(QStringLiteral("Suporte"));
     connect(button, &QToolButton::clicked, this, &TfMdiChild::cpbLogSisClick);
     cpbLogSis_ = button;
+    // Factories join the menu after windows may already be open.
+    connect(&SupportMenuRegistry::notifier(), &SupportMenuRegistryNotifier::changed, this,
+            &TfMdiChild::updateSupportButton);
     placeSupportButton();
     return frame;
 }
@@ -220,8 +235,18 @@ void TfMdiChild::placeSupportButton() {
     const int side = qMax(12, anchor.height());
     cpbLogSis_->setIconSize(QSize(side - 2, side - 2));
     cpbLogSis_->setGeometry(anchor.left() - side - 2, anchor.center().y() - side / 2, side, side);
-    cpbLogSis_->setVisible(!frame->windowFlags().testFlag(Qt::FramelessWindowHint));
+    updateSupportButton();
     cpbLogSis_->raise();
+}
+
+void TfMdiChild::updateSupportButton() {
+    QMdiSubWindow* frame = subWindow();
+    if (cpbLogSis_ == nullptr || frame == nullptr)
+        return;
+    // A button whose menu would pop up empty looks broken: clicking it does nothing.
+    supportMenu_->updateVisibility(currentUserName());
+    cpbLogSis_->setVisible(!frame->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                           supportMenu_->hasVisibleEntries());
 }
 
 int TfMdiChild::ShowModal() {

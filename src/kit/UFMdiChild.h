@@ -101,6 +101,7 @@ public:
     void RestackMinimisedBars();
 
     // The support menu with its entries shown for the current user; cpbLogSisClick pops it up.
+    // The support button is shown only while that menu has an entry to offer.
     QMenu* prepareSupportMenu();
     SupportMenu* supportMenu() const { return supportMenu_; }
     void cpbLogSisClick();
@@ -121,6 +122,7 @@ private:
     bool handleEnter(QWidget* focused);
     bool filterFrameEvent(QEvent* event);
     void placeSupportButton();
+    void updateSupportButton();
     void dropBar();
     void restoreWaitCursor();
     QMdiArea* frameArea() const;

@@ -70,7 +70,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, textStart);
         QFETCH(int, exitCode);
-        TestProgramFolder folder(db_->spec());
+        TestProgramFolder folder(db_->connectionString());
         folder.writeIni(ini);
         ScriptedMessages msgs;
         ProgramStart program;
@@ -93,7 +93,7 @@ private slots:
 
     void closingTheLotWindowEndsTheProgram() {
         QFETCH(bool, ownCloseCommand);
-        TestProgramFolder folder(db_->spec());
+        TestProgramFolder folder(db_->connectionString());
         ScriptedMessages msgs;
         ProgramStart program;
         QCOMPARE(program.run(), std::nullopt);
@@ -139,7 +139,7 @@ private slots:
     }
 
     void versionOption() {
-        TestProgramFolder folder(db_->spec());
+        TestProgramFolder folder(db_->connectionString());
         const ProcessResult result = runProgram(folder, QStringLiteral("--version"));
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.output, QStringLiteral("Quorvel " QV_EXPECTED_VERSION "\n"));
@@ -160,7 +160,7 @@ private slots:
         // A database of its own: the embedded engine of this process may hold the shared one.
         TestDatabase db;
         const QString missing = QDir(db.folder()).filePath(QStringLiteral("missing.fdb"));
-        TestProgramFolder folder(databaseExists ? db.spec() : missing);
+        TestProgramFolder folder(databaseExists ? db.connectionString() : missing);
         const ProcessResult result = runProgram(folder, QStringLiteral("--diagnose"));
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.output.contains(expectedLine), qPrintable(result.output));

@@ -66,21 +66,36 @@ QString TestDatabase::serverAddress() { return qEnvironmentVariable("QV_TEST_FB_
 
 bool TestDatabase::usesServer() const { return !serverAddress().isEmpty(); }
 
-QString TestDatabase::spec() const {
+QString TestDatabase::connectionString() const {
     return usesServer() ? serverAddress() + QLatin1Char(':') + filePath_ : filePath_;
 }
 
 QString TestDatabase::user() { return QStringLiteral("SYSDBA"); }
 
 QString TestDatabase::password() {
-    const QString p = qEnvironmentVariable("QV_TEST_FB_PASSWORD");
-    return p.isEmpty() ? QStringLiteral("pinecrest") : p;
+    const QString chosen = qEnvironmentVariable("QV_TEST_FB_PASSWORD");
+    if (!chosen.isEmpty())
+        return chosen;
+    // The loopback server makes up its own SYSDBA password and leaves it, owner-only, in its folder.
+    const QString server = serverAddress();
+    if (!server.isEmpty()) {
+        const QString port = server.section(QLatin1Char('/'), 1);
+        QString root = qEnvironmentVariable("QV_FB_SERVER_ROOT");
+        if (root.isEmpty())
+            root = QStringLiteral("/tmp/quorvel-fbserver-") + port;
+        QFile file(root + QStringLiteral("/sysdba.password"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw QvError(QStringLiteral("Cannot read the test server's password in %1").arg(file.fileName()));
+        return QString::fromUtf8(file.readAll()).trimmed();
+    }
+    // The embedded engine does not check passwords; configuration files still need one.
+    return QStringLiteral("embedded-test");
 }
 
 std::unique_ptr<SqlConnection> TestDatabase::connect(const QString& connectionName) const {
     const QString name = connectionName.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : connectionName;
     auto connection = std::make_unique<SqlConnection>(name);
-    connection->configure(spec(), user(), password());
+    connection->configure(connectionString(), user(), password());
     return connection;
 }
 

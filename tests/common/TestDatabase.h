@@ -23,7 +23,7 @@ public:
 
     const QString& filePath() const { return filePath_; }
     // What a connection or Parametros.ini must name to reach this database.
-    QString spec() const;
+    QString connectionString() const;
     bool usesServer() const;
     static QString serverAddress();
     static QString user();

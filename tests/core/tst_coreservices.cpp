@@ -17,7 +17,7 @@ namespace {
 // A context configured on its own fresh database.
 struct Site {
     explicit Site(const QString& extraIni = {}) {
-        folder.writeStandard(db.spec(), extraIni);
+        folder.writeStandard(db.connectionString(), extraIni);
         sistema = folder.build();
         sistema->CreateConnections();
         sistema->ConfigureConnections();
@@ -41,7 +41,10 @@ class TestCoreServices : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qunsetenv("QUORVEL_DB_PASSWORD_1"); }
+    void initTestCase() {
+        qunsetenv("QUORVEL_DB_PASSWORD_1");
+        qunsetenv("QUORVEL_DB_PASSWORD_2");
+    }
 
     void setParamInsertsThenUpdates() {
         Site site;
@@ -261,28 +264,59 @@ private slots:
         QVERIFY2(!text.contains(TestDatabase::password()), "the password was printed");
     }
 
+    // Whatever fails, the values read from Parametros.ini come before the failure.
     void diagnoseBadFolder_data() {
         QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("credentials");
+        QTest::addColumn<bool>("openToOthers");
+        QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no Parametros.ini") << QString() << "Banco de dados não configurado no arquivo INI";
-        QTest::newRow("database missing")
-            << "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=mono:nada.fdb\n"
-            << "Conexão principal: FALHA";
-        QTest::newRow("unknown database type") << "[Banco]\nBanco=Oracle\n"
-                                               << "Conexão principal: FALHA";
+        const QString password = QStringLiteral("[Credenciais]\nDB_PASSWORD_1=%1\n").arg(TestDatabase::password());
+        const QString firebird = QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n");
+        QTest::newRow("no Parametros.ini") << QString() << password << false << "[Banco] Banco = ERRO"
+                                           << "FALHA: Banco de dados não configurado no arquivo INI";
+        QTest::newRow("no database type") << "[Paths]\nDB=mono:nada.fdb\n" << password << false
+                                          << "[Paths] DB = mono:nada.fdb"
+                                          << "FALHA: Banco de dados não configurado no arquivo INI";
+        QTest::newRow("[OBS] Linhas not an integer")
+            << firebird + "[OBS]\nLinhas=dez\n" << password << false << "[Banco] Banco = DevartFireBird"
+            << "'dez' não é um número inteiro";
+        QTest::newRow("connection server named")
+            << firebird + "[ZVKSERVER]\nHOST=srv-conexoes\n" << password << false
+            << "[ZVKSERVER] HOST = srv-conexoes" << "FALHA: Não foi possível conectar ao servidor de conexões";
+        QTest::newRow("Credenciais.ini open to others")
+            << firebird << password << true << "[Banco] CHAVE = 1" << "pode ser lido ou alterado por outros usuários";
+        QTest::newRow("password key missing")
+            << firebird + "CHAVE=2\n" << password << false << "[Banco] CHAVE = 2"
+            << "FALHA: Credencial DB_PASSWORD_2 não encontrada";
+        QTest::newRow("database missing") << firebird + "[Paths]\nDB=mono:nada.fdb\n" << password << false
+                                          << "[Banco] Banco = DevartFireBird" << "Conexão principal: FALHA";
+        QTest::newRow("unknown database type") << "[Banco]\nBanco=Oracle\n" << password << false
+                                               << "[Banco] Banco = Oracle" << "Conexão principal: FALHA";
     }
     void diagnoseBadFolder() {
         QFETCH(QString, ini);
+        QFETCH(QString, credentials);
+        QFETCH(bool, openToOthers);
+        QFETCH(QString, listed);
         QFETCH(QString, reason);
         SistemaFolder folder;
         if (!ini.isEmpty())
             folder.writeIni(ini);
-        folder.writeCredentials(
-            QStringLiteral("[Credenciais]\nDB_PASSWORD_1=%1\n").arg(TestDatabase::password()));
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+        if (openToOthers)
+            permissions |= QFile::ReadGroup | QFile::ReadOther;
+        folder.writeCredentials(credentials, permissions);
         QString text;
         QTextStream out(&text);
         QVERIFY(RunDiagnose(out, folder.path()) != 0);
-        QVERIFY2(text.contains(reason), qPrintable(text));
+        const qsizetype failure = text.indexOf(reason);
+        QVERIFY2(failure >= 0, qPrintable(text));
+        QVERIFY2(text.indexOf(QStringLiteral("Pasta do programa: ")) == 0, qPrintable(text));
+        const qsizetype value = text.indexOf(listed);
+        QVERIFY2(value >= 0 && value < failure, qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("Diagnóstico concluído com falhas.\n")));
+        QVERIFY2(!text.contains(TestDatabase::password()), "the password was printed");
     }
 };
 

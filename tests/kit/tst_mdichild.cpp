@@ -146,7 +146,7 @@ class TestMdiChild : public QObject {
 private slots:
     void initTestCase() {
         db_ = std::make_unique<TestDatabase>();
-        folder_ = std::make_unique<TestProgramFolder>(db_->spec());
+        folder_ = std::make_unique<TestProgramFolder>(db_->connectionString());
         Sistema().CreateConnections();
         Sistema().ConfigureConnections();
         area_ = std::make_unique<QMdiArea>();
@@ -390,7 +390,6 @@ private slots:
         auto* form = openChild<SimpleForm>(QStringLiteral("Menu"));
         auto* button = form->subWindow()->findChild<QToolButton*>(QStringLiteral("cpbLogSis"));
         QVERIFY(button != nullptr);
-        QVERIFY(button->isVisible());
         QVERIFY(button->geometry().bottom() < form->geometry().top()); // in the title bar
 
         QCOMPARE(visibleCaptions(form->prepareSupportMenu()), QStringList());
@@ -399,6 +398,7 @@ private slots:
                                     SupportWindow::InternalTask, SupportWindow::CreateTicket,
                                     SupportWindow::SearchTickets})
             SupportMenuRegistry::registerFactory(entry, factory);
+        QVERIFY(button->isVisible());
 
         QCOMPARE(Sistema().UserName(), QString());
         QCOMPARE(visibleCaptions(form->prepareSupportMenu()), QStringList({QStringLiteral("Log de Alterações")}));
@@ -413,6 +413,37 @@ private slots:
         SupportMenuRegistry::registerFactory(SupportWindow::ScreenParameters, {});
         form->supportMenu()->updateVisibility(QStringLiteral("BRALTO"));
         QVERIFY(!form->supportMenu()->mmParametro()->isVisible());
+    }
+
+    // The button shows only when its menu has an entry for the user (nobody here, not the
+    // support user), on windows already open when a factory comes or goes and on new ones.
+    void supportButtonOnlyWithAnEntry_data() {
+        QTest::addColumn<int>("entry"); // -1: none registered
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("no factory") << -1 << false;
+        QTest::newRow("Log de Alterações") << int(SupportWindow::ChangeLog) << true;
+        QTest::newRow("support user's entry only") << int(SupportWindow::ScreenParameters) << false;
+    }
+
+    void supportButtonOnlyWithAnEntry() {
+        QFETCH(int, entry);
+        QFETCH(bool, visible);
+        const auto buttonOf = [](TfMdiChild* form) {
+            return form->subWindow()->findChild<QToolButton*>(QStringLiteral("cpbLogSis"));
+        };
+        auto* before = openChild<SimpleForm>(QStringLiteral("Antes"));
+        QVERIFY(buttonOf(before) != nullptr);
+        QVERIFY(!buttonOf(before)->isVisible());
+        if (entry >= 0)
+            SupportMenuRegistry::registerFactory(static_cast<SupportWindow>(entry), [](QWidget*, const QStringList&) {
+                return std::unique_ptr<QWidget>();
+            });
+        QCOMPARE(buttonOf(before)->isVisible(), visible);
+        auto* after = openChild<SimpleForm>(QStringLiteral("Depois"));
+        QCOMPARE(buttonOf(after)->isVisible(), visible);
+
+        SupportMenuRegistry::clear();
+        QVERIFY(!buttonOf(before)->isVisible());
     }
 
     void supportEntryOpensItsWindowModally_data() {

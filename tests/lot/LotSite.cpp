@@ -1,7 +1,7 @@
 #include "lot/LotSite.h"
 
 LotSite::LotSite() {
-    folder.writeStandard(db.spec());
+    folder.writeStandard(db.connectionString());
     sistema = makeStation();
     other = db.connect(QStringLiteral("lot-test-%1").arg(quintptr(this)));
     run(QStringLiteral("insert into PRODUTO (COD_PR, DESC_PR) values ('P1', 'Sapato Social')"));
