@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QShowEvent>
 
 TfrmPrinc::TfrmPrinc(QWidget* parent) : QMainWindow(parent) {
@@ -49,6 +50,10 @@ void TfrmPrinc::showEvent(QShowEvent* event) {
 }
 
 void TfrmPrinc::FormShow() {
+    // Without a window manager (a kiosk station) maximising is a no-op: take the screen's
+    // working area first, so the frame fills it either way.
+    if (QScreen* shown = screen())
+        setGeometry(shown->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     // A lot window that cannot be built (its database is unreachable, say) is reported and the
     // empty frame stays; closing it ends the program.

@@ -1,5 +1,6 @@
 #include "app/FPrincQuorvel.h"
 #include "app/ProgramStart.h"
+#include "app/TerminationSignals.h"
 #include "core/Diagnose.h"
 #include "kit/WidgetMessageService.h"
 
@@ -42,11 +43,14 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     InstallWidgetMessageService();
+    TerminationSignals terminationSignals;
 
     ProgramStart program;
     if (const std::optional<int> failed = program.run())
-        return *failed;
-    program.mainWindow()->show();
+        return terminationSignals.requested() ? 0 : *failed;
+    program.mainWindow()->show(); // opens the lot window, whose start-up may show a box
+    if (terminationSignals.requested())
+        return 0;
     const int code = QApplication::exec();
     // Windows closed in the last events are freed while the modules they use still exist.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

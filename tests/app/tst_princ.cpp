@@ -138,6 +138,37 @@ private slots:
         QVERIFY(msgs.boxes().isEmpty());
     }
 
+    // A logout or `kill` ends the program as its close button does, even with a box open.
+    void terminationSignalEndsTheProgram_data() {
+        QTest::addColumn<bool>("databaseExists");
+        QTest::newRow("lot window open") << true;
+        QTest::newRow("error box open") << false;
+    }
+
+    void terminationSignalEndsTheProgram() {
+        QFETCH(bool, databaseExists);
+        TestDatabase db;
+        const QString missing = QDir(db.folder()).filePath(QStringLiteral("missing.fdb"));
+        TestProgramFolder folder(databaseExists ? db.connectionString() : missing);
+        QProcessEnvironment environment = folder.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(QUORVEL_EXE), {});
+        QVERIFY(process.waitForStarted());
+        // Let it reach its event loop (and open the database, or fail to).
+        QTest::qWait(1500);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        const bool ended = process.waitForFinished(60000);
+        if (!ended)
+            process.kill();
+        QVERIFY2(ended, qPrintable(QString::fromUtf8(process.readAll())));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
     void versionOption() {
         TestProgramFolder folder(db_->connectionString());
         const ProcessResult result = runProgram(folder, QStringLiteral("--version"));
