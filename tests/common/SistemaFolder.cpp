@@ -26,8 +26,8 @@ void SistemaFolder::writeAllPasswords() const {
                                     "DB_PASSWORD_3=senha-3\nDB_PASSWORD_OTHER=senha-outra\n"));
 }
 
-void SistemaFolder::writeStandard(const QString& databaseSpec, const QString& extraIni) const {
+void SistemaFolder::writeStandard(const QString& database, const QString& extraIni) const {
     writeIni(QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n[Paths]\nDB=%1\n%2")
-                 .arg(databaseSpec, extraIni));
+                 .arg(database, extraIni));
     writeCredentials(QStringLiteral("[Credenciais]\nDB_PASSWORD_1=%1\n").arg(TestDatabase::password()));
 }

@@ -26,7 +26,7 @@ public:
 
     // A Devart/Firebird 3 installation on the given database, CHAVE=1 and the test password.
     // extraIni is appended to Parametros.ini.
-    void writeStandard(const QString& databaseSpec, const QString& extraIni = {}) const;
+    void writeStandard(const QString& database, const QString& extraIni = {}) const;
 
     std::unique_ptr<TSistema> build() const { return std::make_unique<TSistema>(path()); }
 

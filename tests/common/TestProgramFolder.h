@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/SistemaFolder.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QTemporaryDir>
 
 // A program folder for the whole program: Parametros.ini naming a database (Devart driver,
 // Firebird 3, CHAVE=1) and a private Credenciais.ini with its password. While it lives,
@@ -16,14 +17,14 @@ public:
     explicit TestProgramFolder(const QString& database);
     ~TestProgramFolder();
 
-    QString path() const { return dir_.path(); }
+    QString path() const { return folder_.path(); }
     // Replaces Parametros.ini with the given text.
-    void writeIni(const QString& text) const;
+    void writeIni(const QString& text) const { folder_.writeIni(text); }
     // The current environment with QUORVEL_HOME set to this folder, for child processes.
     QProcessEnvironment environment() const;
 
 private:
-    QTemporaryDir dir_;
+    SistemaFolder folder_;
     QByteArray previousHome_;
     bool hadPreviousHome_ = false;
 };
