@@ -11,7 +11,13 @@
 
 ProgramStart::ProgramStart() = default;
 
-ProgramStart::~ProgramStart() = default;
+ProgramStart::~ProgramStart() {
+    // Screens first (their statements belong to the connections), then the connections.
+    dmGlobal_.reset();
+    frmPrinc_.reset();
+    if (TSistema* sistema = SistemaIfCreated())
+        sistema->CloseConnections();
+}
 
 std::optional<int> ProgramStart::run() {
     try {

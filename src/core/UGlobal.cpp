@@ -7,6 +7,7 @@
 #include "core/Conversions.h"
 #include "core/IniFile.h"
 #include "data/EDatabaseError.h"
+#include "data/FbReadCommittedQuery.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
 #include "utils/MessageBoxes.h"
@@ -274,9 +275,10 @@ int TSistema::GridNumberCount() {
 // --- Server clock and generators ---------------------------------------------------------
 
 QDateTime TSistema::ServerNow() {
-    // Every scan reads the clock: the statement is prepared once and only executed afterwards.
+    // Every scan reads the clock: the statement is prepared once and only executed afterwards,
+    // in the connection's read-committed reader, which costs no commit per call.
     if (!serverNowQuery_)
-        serverNowQuery_ = std::make_unique<SqlQuery>(
+        serverNowQuery_ = std::make_unique<FbReadCommittedQuery>(
             &main(), QStringLiteral("select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG"));
     serverNowQuery_->open();
     if (serverNowQuery_->eof()) {
@@ -386,13 +388,25 @@ double TSistema::RoundHalfAway(int decimals, double value) {
     return ::RoundHalfAway(decimals, value);
 }
 
+namespace {
+// Never freed, as the suite's context: the database layer's own globals may already be gone
+// when static destructors run. Program entry closes the connections before it returns.
+TSistema* globalSistema = nullptr;
+} // namespace
+
 TSistema& Sistema() {
-    // Never freed, as the suite's context: the database layer's own globals may already be gone
-    // when static destructors run, and nothing the context holds needs an orderly end.
-    static TSistema* instance = nullptr;
-    if (!instance)
-        instance = new TSistema(ProgramFolder());
-    return *instance;
+    if (!globalSistema)
+        globalSistema = new TSistema(ProgramFolder());
+    return *globalSistema;
+}
+
+TSistema* SistemaIfCreated() { return globalSistema; }
+
+void TSistema::CloseConnections() {
+    // The last opened first, the main connection last, as the screens use it until the end.
+    for (auto it = connections_.rbegin(); it != connections_.rend(); ++it)
+        if (*it)
+            (*it)->close();
 }
 
 void TSistema::FillClientDataSet(ClientDataSet& dataSet, const QString& sqlText) {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class ClientDataSet;
+class FbReadCommittedQuery;
 class SqlConnection;
 class SqlQuery;
 
@@ -84,6 +85,9 @@ public:
     const std::optional<ConnectionRecord>& ConnectionConfiguration(ConnectionId id) const;
     // The suite's shared data modules of other registers are not part of this program.
     void CreateDataModules();
+    // Ends every open connection (and its statements) in order, so the database engine does not
+    // meet live attachments while the process exits.
+    void CloseConnections();
 
     // --- Identity and windows ------------------------------------------------------------
     // This program has no login: both stay empty.
@@ -143,7 +147,7 @@ private:
 
     std::array<std::unique_ptr<SqlConnection>, AllConnections.size()> connections_;
     std::array<std::optional<ConnectionRecord>, AllConnections.size()> records_;
-    std::unique_ptr<SqlQuery> serverNowQuery_;
+    std::unique_ptr<FbReadCommittedQuery> serverNowQuery_;
     std::optional<QString> siglaRep_;
     QString accountFormat_;
 };
@@ -151,3 +155,5 @@ private:
 // The context of the running program, built from ProgramFolder() on first use. When building it
 // fails the error propagates and the next call tries again.
 TSistema& Sistema();
+// The context when it has been built, without trying to build it.
+TSistema* SistemaIfCreated();

@@ -1,6 +1,7 @@
 #include "data/SqlConnection.h"
 
 #include "data/EDatabaseError.h"
+#include "data/FbReadCommittedQuery.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,6 +9,8 @@
 SqlConnection::SqlConnection(const QString& name) : name_(name) {}
 
 SqlConnection::~SqlConnection() {
+    if (readSession_)
+        readSession_->disown();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -60,6 +63,7 @@ void SqlConnection::open() {
 }
 
 void SqlConnection::close() {
+    releaseReadSession();
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen())
@@ -129,6 +133,18 @@ QVariant SqlConnection::selectValue(const QString& sql, const QVariantMap& param
     if (!q.next())
         return {};
     return q.value(0);
+}
+
+std::shared_ptr<FbReadSession> SqlConnection::readSession() {
+    if (!readSession_)
+        readSession_ = std::make_shared<FbReadSession>(*this);
+    return readSession_;
+}
+
+void SqlConnection::releaseReadSession() {
+    // Firebird refuses to detach an attachment with a transaction still running.
+    if (readSession_)
+        readSession_->release();
 }
 
 TransactionGuard::TransactionGuard(SqlConnection& connection) : connection_(connection) {

@@ -3,6 +3,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <memory>
+
+class FbReadSession;
 
 // One Firebird connection. It is configured first and opened by its first statement, never
 // with a login prompt. A database connection string is either a local file path (embedded engine) or
@@ -42,7 +45,12 @@ public:
     int execute(const QString& sql, const QVariantMap& params = {});
     QVariant selectValue(const QString& sql, const QVariantMap& params = {});
 
+    // Shared by this connection's FbReadCommittedQuery statements (created on first use).
+    std::shared_ptr<FbReadSession> readSession();
+
 private:
+    void releaseReadSession();
+
     QString name_;
     QString databaseSpec_;
     QString user_;
@@ -51,6 +59,7 @@ private:
     bool configured_ = false;
     bool inTransaction_ = false;
     quint64 epoch_ = 0;
+    std::shared_ptr<FbReadSession> readSession_;
 };
 
 // Rolls the transaction back on destruction unless commit() was called.

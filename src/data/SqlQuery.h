@@ -14,8 +14,9 @@ class SqlConnection;
 // A statement with named parameters (":NAME"), kept by the screen or service that owns it,
 // as the suite's query components are. Inside an explicit transaction it is prepared once
 // per transaction. A SELECT run outside one is released when it is closed, which ends the
-// driver's snapshot transaction: every open() reads the database as it is now. Statements that
-// belong together (the scan's two reads) are cheapest inside one explicit transaction.
+// driver's snapshot transaction: every open() reads the database as it is now, at the price of a
+// prepare and a commit. A SELECT repeated at that rate (the scan's reads) is an
+// FbReadCommittedQuery instead.
 // A QObject so that a screen's queries are its children: binding a screen to the main connection
 // walks them, and the object name is the component name (e.g. "sqlCodCxUnit").
 class SqlQuery : public QObject {

@@ -4,13 +4,13 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSetRoutines.h"
 #include "data/EDatabaseError.h"
+#include "data/FbReadCommittedQuery.h"
 #include "data/Provider.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
 #include "data/UpdateTransaction.h"
 #include "utils/MessageBoxes.h"
 
-#include <QSqlRecord>
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -153,8 +153,8 @@ void TLoteCxUnitData::createComponents() {
     items.addField(QStringLiteral("DATA_BAIXA"), FieldType::DateTime)->setVisible(false);
     items.setProvider(dspLoteCxUnitItens_);
 
-    // --- One box, read directly ---
-    sqlCodCxUnit_ = new SqlQuery(nullptr, QString(), this);
+    // --- One box, read directly: every scan must see write-offs committed since the last one ---
+    sqlCodCxUnit_ = new FbReadCommittedQuery(nullptr, QString(), this);
     sqlCodCxUnit_->setObjectName(QStringLiteral("sqlCodCxUnit"));
     sqlCodCxUnit_->setSqlLines({
         QStringLiteral(
@@ -280,8 +280,7 @@ void TLoteCxUnitData::SetDescription(const QString& description) {
 }
 
 void TLoteCxUnitData::AddBoxToLot(qint64 code, const QDateTime& scanTime) {
-    const QSqlRecord box = sqlCodCxUnit_->record();
-    auto column = [&](const char* name) { return sqlCodCxUnit_->value(box.indexOf(QLatin1String(name))); };
+    auto column = [&](const char* name) { return sqlCodCxUnit_->value(QLatin1String(name)); };
     ClientDataSet& items = *cdsLoteCxUnitItens_;
     items.append();
     items.setValue(0, 0); // ID_LI: the database assigns it
@@ -507,15 +506,13 @@ qint64 TLoteCxUnitData::ScanCode(const QString& text) {
 ScanResult TLoteCxUnitData::ProcessScan(const QString& text) {
     if (warnNoLot())
         return {};
-    // The scan's two reads share one transaction: they see one moment of the register and
-    // cost one commit instead of two.
-    TransactionGuard reading(connection());
+    // Both reads run in the connection's read-committed reader: each sees what is committed
+    // when it runs, and neither pays a commit.
     const QDateTime scanTime = sistema_.ServerNow();
     ScanResult result = ValidateScan(text, scanTime);
     if (result.accepted)
         AddBoxToLot(result.code, scanTime); // copies from the box row still current in sqlCodCxUnit
     sqlCodCxUnit_->close();
-    reading.commit();
     if (result.accepted)
         emit boxCountChanged(BoxCount());
     return result;
@@ -540,8 +537,7 @@ ScanResult TLoteCxUnitData::ValidateScan(const QString& text, const QDateTime& s
     if (!LookupBox(result.code))
         return decide("E", QStringLiteral("Código de Caixa Unitária não localizado."), {}, {});
 
-    const QSqlRecord box = sqlCodCxUnit_->record();
-    auto column = [&](const char* name) { return sqlCodCxUnit_->value(box.indexOf(QLatin1String(name))); };
+    auto column = [&](const char* name) { return sqlCodCxUnit_->value(QLatin1String(name)); };
     const QString order = column("PEDIDO_CX").toString();
     const QString item = column("ITEM_CX").toString();
     const QString dateFormat = QStringLiteral("dd/MM/yyyy HH:mm");

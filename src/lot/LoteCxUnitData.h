@@ -11,6 +11,7 @@
 #include <QString>
 
 class ClientDataSet;
+class FbReadCommittedQuery;
 class Provider;
 class SqlConnection;
 class SqlQuery;
@@ -51,7 +52,7 @@ public:
     SqlQuery* sqlLoteCxUnitItens() const { return sqlLoteCxUnitItens_; }
     Provider* dspLoteCxUnitItens() const { return dspLoteCxUnitItens_; }
     ClientDataSet* cdsLoteCxUnitItens() const { return cdsLoteCxUnitItens_; }
-    SqlQuery* sqlCodCxUnit() const { return sqlCodCxUnit_; }
+    FbReadCommittedQuery* sqlCodCxUnit() const { return sqlCodCxUnit_; }
     SqlQuery* sqlAtuEtiq() const { return sqlAtuEtiq_; }
     ClientDataSet* cdsCodAtu() const { return cdsCodAtu_; }             // scan log
     ClientDataSet* cdsResEtiq() const { return cdsResEtiq_; }           // summary groups
@@ -153,7 +154,7 @@ private:
     SqlQuery* sqlLoteCxUnitItens_ = nullptr;
     Provider* dspLoteCxUnitItens_ = nullptr;
     ClientDataSet* cdsLoteCxUnitItens_ = nullptr;
-    SqlQuery* sqlCodCxUnit_ = nullptr;
+    FbReadCommittedQuery* sqlCodCxUnit_ = nullptr;
     SqlQuery* sqlAtuEtiq_ = nullptr;
     ClientDataSet* cdsCodAtu_ = nullptr;
     ClientDataSet* cdsResEtiq_ = nullptr;
