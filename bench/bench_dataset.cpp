@@ -3,6 +3,7 @@
 // prepared QSqlQuery statements in one transaction; the counters carry both times and the ratio
 // (goals: fill within 1.3x the direct read, apply within 1.5x the direct inserts).
 
+#include "QtBenchmarkMain.h"
 #include "common/TestDatabase.h"
 #include "data/ClientDataSet.h"
 #include "data/Provider.h"
@@ -171,12 +172,4 @@ BENCHMARK(BM_Apply10kInsertsVsDirect)->UseManualTime()->Unit(benchmark::kMillise
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

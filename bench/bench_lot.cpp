@@ -7,6 +7,7 @@
 // The filled database is kept under the build folder between runs (QV_BENCH_CACHE_DIR) and
 // copied for every run, so each run starts from the same register.
 
+#include "QtBenchmarkMain.h"
 #include "common/ScriptedMessages.h"
 #include "common/SistemaFolder.h"
 #include "common/TestDatabase.h"
@@ -309,12 +310,4 @@ BENCHMARK(BM_BuildSummary20000)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
