@@ -83,11 +83,15 @@ void SqlQuery::prepareIfNeeded() {
         throw EDatabaseError(DatabaseErrorText(query_.lastError()));
     prepared_ = true;
     preparedEpoch_ = connection_->epoch();
+    // Worked out with the statement, not on every execution (the write-off runs one per box).
+    placeholders_.clear();
+    for (const QString& name : paramNames())
+        placeholders_.append({QLatin1Char(':') + name, name.toUpper()});
 }
 
 void SqlQuery::bindAll() {
-    for (const QString& name : paramNames())
-        query_.bindValue(QLatin1Char(':') + name, params_.value(name.toUpper()));
+    for (const auto& [placeholder, key] : placeholders_)
+        query_.bindValue(placeholder, params_.value(key));
 }
 
 void SqlQuery::run() {

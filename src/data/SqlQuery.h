@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <utility>
 
 class SqlConnection;
 
@@ -73,6 +74,7 @@ private:
     // asking the driver for the record on every read costs more than the read itself.
     mutable QHash<QString, int> columnIndex_;
     bool prepared_ = false;
+    QList<std::pair<QString, QString>> placeholders_; // ":Name" as written, key in params_
     quint64 preparedEpoch_ = 0;
     bool open_ = false;
     bool eof_ = true;

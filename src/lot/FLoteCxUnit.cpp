@@ -44,8 +44,8 @@ QString backgroundStyle(const QColor& colour) {
 
 // The scan log's row colours by result letter: refusals red or yellow, acceptances green,
 // always with black text so the colour never hides the code.
-DataSetModel::RowColors codAtuColours(const DataRow& row) {
-    const QString status = row.value(QStringLiteral("STATUS")).toString();
+DataSetModel::RowColors codAtuColours(const DataRow& row, int statusField) {
+    const QString status = row.value(statusField).toString();
     DataSetModel::RowColors colours;
     if (status == QLatin1String("E") || status == QLatin1String("C"))
         colours.background = QColor(255, 128, 128);
@@ -221,7 +221,10 @@ QWidget* TfrmLoteCxUnit::buildMiddle() {
     dbgCodAtu_ = new DlgDataGrid(group);
     dbgCodAtu_->setObjectName(QStringLiteral("dbgCodAtu"));
     dbgCodAtu_->setDataSet(data_->cdsCodAtu());
-    dbgCodAtu_->dataModel()->setRowColors(&codAtuColours);
+    // Resolved once: the colours are asked for every cell on every repaint.
+    const int statusField = data_->cdsCodAtu()->fieldIndex(QStringLiteral("STATUS"));
+    dbgCodAtu_->dataModel()->setRowColors(
+        [statusField](const DataRow& row) { return codAtuColours(row, statusField); });
     const int timeWidth = dbgCodAtu_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 12;
     dbgCodAtu_->setColumns({{QStringLiteral("DATA"), timeWidth},
                             {QStringLiteral("COD_BARRAS"), 64},
@@ -420,8 +423,7 @@ void TfrmLoteCxUnit::btnPesquisarClick() {
 }
 
 void TfrmLoteCxUnit::btnNovoClick() {
-    data_->NewLot();
-    UpdateBoxCount();
+    data_->NewLot(); // the counter follows boxCountChanged
     if (edDescricao_->isVisible() && edDescricao_->isEnabled())
         edDescricao_->setFocus(Qt::OtherFocusReason);
 }
@@ -436,8 +438,7 @@ void TfrmLoteCxUnit::btnExcluirClick() {
         return;
     if (!Confirm(QStringLiteral("Confirma a Exclusão da Caixa Unitária Selecionada?")))
         return;
-    data_->DeleteSelectedBox();
-    UpdateBoxCount();
+    data_->DeleteSelectedBox(); // the counter follows boxCountChanged
 }
 
 void TfrmLoteCxUnit::btResumoClick() {

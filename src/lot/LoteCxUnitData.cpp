@@ -10,6 +10,7 @@
 #include "data/SqlQuery.h"
 #include "data/UpdateTransaction.h"
 #include "utils/MessageBoxes.h"
+#include "utils/TextRoutines.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,16 +22,6 @@ namespace {
 const QString NoLotOpenText =
     QStringLiteral("Nenhum lote aberto. Inicie um novo lote (F3) ou selecione um lote (F2).");
 
-// Delphi's Trim: every character up to the blank counts as blank.
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // The write-off must not take a box that another lot wrote off after it was scanned here, nor
 // overwrite that lot's date: only a box still without a write-off (or already carrying this
@@ -373,7 +364,7 @@ bool TLoteCxUnitData::CanSaveLot() {
     }
     const QString description =
         IsLotOpen() ? cdsLoteCxUnit_->value(QStringLiteral("DESCRICAO_CL")).toString() : QString();
-    if (trimBlanks(description).isEmpty() && settings_.DescriptionRequired) {
+    if (TrimControls(description).isEmpty() && settings_.DescriptionRequired) {
         ShowWarning(QStringLiteral("Informe a Descrição do Lote."));
         return false;
     }
@@ -509,7 +500,7 @@ ScanResult TLoteCxUnitData::ProcessScan(const QString& text) {
     // Both reads run in the connection's read-committed reader: each sees what is committed
     // when it runs, and neither pays a commit.
     const QDateTime scanTime = sistema_.ServerNow();
-    ScanResult result = ValidateScan(text, scanTime);
+    ScanResult result = decideScan(text, scanTime);
     if (result.accepted)
         AddBoxToLot(result.code, scanTime); // copies from the box row still current in sqlCodCxUnit
     sqlCodCxUnit_->close();
@@ -521,6 +512,10 @@ ScanResult TLoteCxUnitData::ProcessScan(const QString& text) {
 ScanResult TLoteCxUnitData::ValidateScan(const QString& text, const QDateTime& scanTime) {
     if (warnNoLot())
         return {};
+    return decideScan(text, scanTime);
+}
+
+ScanResult TLoteCxUnitData::decideScan(const QString& text, const QDateTime& scanTime) {
     ScanResult result;
     result.code = ScanCode(text);
     auto decide = [&](const char* status, const QString& message, const QString& order, const QString& item) {

@@ -144,6 +144,8 @@ private:
     void addCode(qint64 code);
     void removeCode(qint64 code);
     bool warnNoLot();
+    // The decision table, for a lot known to be open.
+    ScanResult decideScan(const QString& text, const QDateTime& scanTime);
 
     TSistema& sistema_;
     LotSettings settings_;

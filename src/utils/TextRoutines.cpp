@@ -2,11 +2,9 @@
 
 #include "utils/Win1252.h"
 
-namespace {
-
 // The trimming the suite has always used: everything up to code 32 counts as blank, and
 // nothing above (a no-break space stays).
-QString trimControls(const QString& text) {
+QString TrimControls(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text.at(first).unicode() <= 32)
@@ -15,6 +13,8 @@ QString trimControls(const QString& text) {
         --last;
     return text.mid(first, last - first);
 }
+
+namespace {
 
 // The accented letters shared by the 8-bit and the wide routine; 0 when the character is none.
 char plainLetter(char16_t c) {
@@ -97,7 +97,7 @@ QString replaceLetters(const QString& text, bool withSigns) {
 } // namespace
 
 QString CollapseSpaces(const QString& text) {
-    const QString trimmed = trimControls(text);
+    const QString trimmed = TrimControls(text);
     QString out;
     out.reserve(trimmed.size());
     for (const QChar c : trimmed) {
@@ -113,7 +113,7 @@ void SplitToList(const QString& text, QChar delimiter, QStringList& list) {
     while (start < text.size()) {
         const qsizetype at = text.indexOf(delimiter, start);
         const qsizetype end = at < 0 ? text.size() : at; // the item stops before its delimiter
-        list.append(trimControls(text.mid(start, end - start)));
+        list.append(TrimControls(text.mid(start, end - start)));
         start = at < 0 ? text.size() : at + 1;
     }
 }

@@ -10,6 +10,8 @@
 
 // Trims characters up to code 32 at both ends, then keeps one space of every run of spaces.
 // Tabs and other characters stay.
+// Removes leading and trailing characters with codes up to 32 (the suite's Trim).
+QString TrimControls(const QString& text);
 QString CollapseSpaces(const QString& text);
 
 // Appends the items of a delimited text to the list (not cleared first), each trimmed. An empty
