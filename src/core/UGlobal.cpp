@@ -11,10 +11,10 @@
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
 #include "utils/MessageBoxes.h"
+#include "utils/SqlRewrite.h"
 #include "utils/ProgramFolder.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <limits>
 
 namespace {
@@ -292,9 +292,7 @@ QDateTime TSistema::ServerNow() {
 }
 
 int TSistema::NextGeneratorValue(const QString& generatorName) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Z0-9_$]+$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    if (!identifier.match(generatorName).hasMatch())
+    if (!IsSqlIdentifier(generatorName))
         throw ESistemaError(QStringLiteral("Nome de gerador inválido: \"%1\".").arg(generatorName));
     SqlQuery query(&main(), QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(generatorName));
     query.open();

@@ -2,11 +2,11 @@
 
 #include "data/ClientDataSet.h"
 #include "data/EDatabaseError.h"
+#include "utils/SqlRewrite.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
 #include "utils/QvError.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -24,11 +24,6 @@ enum SqlType {
 
 // The connection always speaks UTF8, so the driver reports text lengths in bytes of 4 per character.
 constexpr int bytesPerChar = 4;
-
-bool isIdentifier(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$]+$"));
-    return re.match(name).hasMatch();
-}
 
 struct ColumnType {
     FieldType type;
@@ -227,7 +222,7 @@ private:
 
     static QString column(const DeltaRecord& r, int i) {
         const QString& name = r.fieldName(i);
-        if (!isIdentifier(name))
+        if (!IsSqlIdentifier(name))
             throw QvError(QStringLiteral("Nome de campo inválido para atualização: %1").arg(name));
         return name;
     }
@@ -323,8 +318,7 @@ QString Provider::resolveTableName() const {
     table = table.trimmed().toUpper();
     if (table.isEmpty())
         throw QvError(QStringLiteral("Provedor %1: não foi possível determinar a tabela a atualizar.").arg(objectName()));
-    static const QRegularExpression valid(QStringLiteral("^[A-Z0-9_$]+$"));
-    if (!valid.match(table).hasMatch())
+    if (!IsSqlIdentifier(table))
         throw QvError(QStringLiteral("Nome de tabela inválido: %1").arg(table));
     return table;
 }

@@ -18,3 +18,7 @@ QString RemoveParenthesisGroups(const QString& text, qsizetype pos);
 // "USING", a derived table), unbalanced parentheses, or a next line that is not the start of
 // another clause. Text inside quotes and comments is never touched.
 QString RemoveUnusedJoins(const QString& statement);
+
+// True for a name that may stand unquoted in SQL text built by the program (tables, columns,
+// generators taken from configuration): ASCII letters, digits, "_" and "$" only.
+bool IsSqlIdentifier(const QString& name);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,12 +17,25 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <memory>
 
 class TestPrinc : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestDatabase> db_;
+
+    // Whether the process has a handler of its own for SIGTERM (the SigCgt mask in /proc).
+    static bool catchesSigterm(qint64 pid) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1U;
+        }
+        return false;
+    }
 
     struct ProcessResult {
         int exitCode = -1;
@@ -157,8 +171,10 @@ private slots:
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(QUORVEL_EXE), {});
         QVERIFY(process.waitForStarted());
-        // Let it reach its event loop (and open the database, or fail to).
-        QTest::qWait(1500);
+        // Signal only once the program handles SIGTERM itself (before that the default action
+        // would kill it, which is not what is tested), then give it time to open its window.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(process.processId()), 60000);
+        QTest::qWait(1000);
         QCOMPARE(process.state(), QProcess::Running);
         process.terminate();
         const bool ended = process.waitForFinished(60000);

@@ -6,6 +6,24 @@ class TestSqlRewrite : public QObject {
     Q_OBJECT
 
 private slots:
+    void sqlIdentifier_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("generator") << "ID_CODCXUNIT_LOTE" << true;
+        QTest::newRow("lower case and dollar") << "rdb$database" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank inside") << "ID CL" << false;
+        QTest::newRow("statement smuggled in") << "X, 1) from rdb$database; --" << false;
+        QTest::newRow("quote") << "A'B" << false;
+        QTest::newRow("accented letter") << "AÇÃO" << false;
+    }
+
+    void sqlIdentifier() {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(IsSqlIdentifier(name), accepted);
+    }
+
     void removeParenthesisGroups_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pos");
