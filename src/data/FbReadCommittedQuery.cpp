@@ -2,6 +2,7 @@
 
 #include "data/EDatabaseError.h"
 #include "data/SqlConnection.h"
+#include "data/SqlPlaceholders.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -60,35 +61,18 @@ SqlDa allocSqlDa(int count) {
     return SqlDa(da);
 }
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
-// ":NAME" becomes "?" (outside quoted text, as SqlQuery reads names); `names` gets the
-// upper-cased name of each placeholder in order.
+// ":NAME" becomes "?"; `names` gets the upper-cased name of each placeholder in order.
 QString positionalSql(const QString& sql, QStringList& names) {
     QString out;
     out.reserve(sql.size());
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            out += c;
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && isNameChar(sql.at(i + 1))) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && isNameChar(sql.at(j)))
-                ++j;
-            names << sql.mid(i + 1, j - i - 1).toUpper();
-            out += QLatin1Char('?');
-            i = j - 1;
-            continue;
-        }
-        out += c;
+    qsizetype copied = 0;
+    for (const SqlPlaceholder& placeholder : FindSqlPlaceholders(sql)) {
+        out += QStringView(sql).mid(copied, placeholder.position - copied);
+        out += QLatin1Char('?');
+        names << placeholder.name.toUpper();
+        copied = placeholder.position + placeholder.length;
     }
+    out += QStringView(sql).mid(copied);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/EDatabaseError.h"
+#include "data/SqlPlaceholders.h"
 #include "utils/SqlRewrite.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
@@ -106,8 +107,6 @@ QString skipQuoted(const QString& sql, qsizetype& i) {
     i = end + 1;
     return sql.mid(start, end - start);
 }
-
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
 void skipComment(const QString& sql, qsizetype& i) {
     if (sql.at(i) == QLatin1Char('-')) {
@@ -288,9 +287,9 @@ QString Provider::tableNameOf(const QString& sql) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
             --depth;
-        } else if (depth == 0 && isWordChar(c) && (i == 0 || !isWordChar(sql.at(i - 1)))) {
+        } else if (depth == 0 && IsSqlNameChar(c) && (i == 0 || !IsSqlNameChar(sql.at(i - 1)))) {
             qsizetype end = i;
-            while (end < sql.size() && isWordChar(sql.at(end)))
+            while (end < sql.size() && IsSqlNameChar(sql.at(end)))
                 ++end;
             if (sql.mid(i, end - i).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0) {
                 qsizetype j = end;
@@ -299,7 +298,7 @@ QString Provider::tableNameOf(const QString& sql) {
                 if (j < sql.size() && sql.at(j) == QLatin1Char('"'))
                     return skipQuoted(sql, j);
                 qsizetype k = j;
-                while (k < sql.size() && isWordChar(sql.at(k)))
+                while (k < sql.size() && IsSqlNameChar(sql.at(k)))
                     ++k;
                 return sql.mid(j, k - j).toUpper();
             }

@@ -2,14 +2,9 @@
 
 #include "data/EDatabaseError.h"
 #include "data/SqlConnection.h"
+#include "data/SqlPlaceholders.h"
 
 #include <QSqlError>
-
-namespace {
-
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
-} // namespace
 
 SqlQuery::SqlQuery(SqlConnection* connection, const QString& sql, QObject* parent)
     : QObject(parent), connection_(connection), sql_(sql) {}
@@ -48,26 +43,9 @@ void SqlQuery::clearParams() { params_.clear(); }
 
 QStringList SqlQuery::paramNames() const {
     QStringList names;
-    QChar quote;
-    for (qsizetype i = 0; i < sql_.size(); ++i) {
-        const QChar c = sql_.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char(':') && i + 1 < sql_.size() && isNameChar(sql_.at(i + 1))) {
-            qsizetype j = i + 1;
-            while (j < sql_.size() && isNameChar(sql_.at(j)))
-                ++j;
-            const QString name = sql_.mid(i + 1, j - i - 1);
-            if (!names.contains(name))
-                names << name;
-            i = j - 1;
-        }
-    }
+    for (const SqlPlaceholder& placeholder : FindSqlPlaceholders(sql_))
+        if (!names.contains(placeholder.name))
+            names << placeholder.name;
     return names;
 }
 
