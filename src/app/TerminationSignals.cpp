@@ -1,58 +1,73 @@
 #include "app/TerminationSignals.h"
 
+#include "utils/TerminationSignalMask.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <csignal>
+#include <cerrno>
 #include <pthread.h>
-#include <sys/socket.h>
+#include <sys/signalfd.h>
+#include <thread>
 #include <unistd.h>
 
-namespace {
-
-// A signal handler may only write to a descriptor; the event loop reads the other end.
-int wakeFds[2] = {-1, -1};
-
-void onTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeFds[0], &byte, 1);
-}
-
-} // namespace
-
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, wakeFds) != 0)
+    // A parent may hand the signals down unblocked (main() blocks them first; this keeps the
+    // class safe should it be created elsewhere).
+    BlockTerminationSignals();
+    const sigset_t set = TerminationSignalSet();
+    fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd_ < 0)
         return;
-    notifier_ = new QSocketNotifier(wakeFds[1], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::onSignal);
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigset_t wanted;
-    sigemptyset(&wanted);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
-        sigaddset(&wanted, signal);
-    }
-    // A parent may hand down these signals blocked (test runners, some launchers).
-    ::pthread_sigmask(SIG_UNBLOCK, &wanted, nullptr);
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
 }
 
 TerminationSignals::~TerminationSignals() {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        ::signal(signal, SIG_DFL);
-    for (int& fd : wakeFds) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
+    delete notifier_;
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool TerminationSignals::requested() {
+    return requested_ || readPending();
+}
+
+bool TerminationSignals::readPending() {
+    if (fd_ < 0)
+        return false;
+    signalfd_siginfo info{};
+    for (;;) {
+        const ssize_t got = ::read(fd_, &info, sizeof info);
+        if (got == static_cast<ssize_t>(sizeof info)) {
+            requested_ = true;
+            continue; // several signals end the program once
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return requested_;
     }
 }
 
-void TerminationSignals::onSignal() {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t read = ::read(wakeFds[1], &byte, 1);
-    requested_ = true;
+void TerminationSignals::onReadable() {
+    if (!readPending())
+        return;
     // Unsaved lot data is not asked about on close either; every event loop ends, modal boxes too.
     QCoreApplication::exit(0);
+}
+
+void EndOnTerminationSignalsWithoutEventLoop() {
+    std::thread([] {
+        const sigset_t set = TerminationSignalSet();
+        int signal = 0;
+        while (::sigwait(&set, &signal) != 0) {
+        }
+        // Whatever handler a library installed meanwhile, the default action ends the process.
+        ::signal(signal, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(signal);
+    }).detach();
 }

@@ -3,6 +3,7 @@
 #include "app/TerminationSignals.h"
 #include "core/Diagnose.h"
 #include "kit/WidgetMessageService.h"
+#include "utils/TerminationSignalMask.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ std::optional<int> runCommandLine(int argc, char* argv[]) {
     const bool diagnose = hasArgument(argc, argv, "--diagnose");
     if (!version && !diagnose)
         return std::nullopt;
+    EndOnTerminationSignalsWithoutEventLoop();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     if (version) {
@@ -37,13 +39,16 @@ std::optional<int> runCommandLine(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything can start a thread: every thread, the database engine's included, inherits
+    // the mask, so no signal is ever delivered to a thread as a handler call.
+    BlockTerminationSignals();
     if (const std::optional<int> answered = runCommandLine(argc, argv))
         return *answered;
 
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
-    InstallWidgetMessageService();
     TerminationSignals terminationSignals;
+    InstallWidgetMessageService();
 
     ProgramStart program;
     if (const std::optional<int> failed = program.run())

@@ -25,13 +25,14 @@ class TestPrinc : public QObject {
 
     std::unique_ptr<TestDatabase> db_;
 
-    // Whether the process has a handler of its own for SIGTERM (the SigCgt mask in /proc).
-    static bool catchesSigterm(qint64 pid) {
+    // Whether the program has SIGTERM blocked (the SigBlk mask of its main thread in /proc): from
+    // then on the signal is kept for the program to read, before that it would simply kill it.
+    static bool blocksSigterm(qint64 pid) {
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
         if (!status.open(QIODevice::ReadOnly))
             return false;
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("SigCgt:"))
+            if (line.startsWith("SigBlk:"))
                 return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1U;
         }
         return false;
@@ -171,9 +172,9 @@ private slots:
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(QUORVEL_EXE), {});
         QVERIFY(process.waitForStarted());
-        // Signal only once the program handles SIGTERM itself (before that the default action
+        // Signal only once the program keeps SIGTERM for itself (before that the default action
         // would kill it, which is not what is tested), then give it time to open its window.
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(process.processId()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(blocksSigterm(process.processId()), 60000);
         QTest::qWait(1000);
         QCOMPARE(process.state(), QProcess::Running);
         process.terminate();
