@@ -4,6 +4,7 @@
 #include "data/EDatabaseError.h"
 #include "data/SqlPlaceholders.h"
 #include "utils/SqlRewrite.h"
+#include "utils/SqlLexer.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
 #include "utils/QvError.h"
@@ -97,26 +98,6 @@ struct ColumnLoad {
     bool direct;    // the driver already gives the storage form
     int charWidth;  // > 0: CHAR column whose padding the driver stretched to its byte length
 };
-
-QString skipQuoted(const QString& sql, qsizetype& i) {
-    const QChar quote = sql.at(i);
-    const qsizetype start = i + 1;
-    qsizetype end = sql.indexOf(quote, start);
-    if (end < 0)
-        end = sql.size();
-    i = end + 1;
-    return sql.mid(start, end - start);
-}
-
-void skipComment(const QString& sql, qsizetype& i) {
-    if (sql.at(i) == QLatin1Char('-')) {
-        const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-        i = end < 0 ? sql.size() : end + 1;
-    } else {
-        const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-        i = end < 0 ? sql.size() : end + 2;
-    }
-}
 
 // ----- Statements of one apply -----
 
@@ -270,45 +251,7 @@ SqlConnection& Provider::requireConnection() const {
 // ---------------------------------------------------------------------------------------------
 // Table name
 
-QString Provider::tableNameOf(const QString& sql) {
-    int depth = 0;
-    for (qsizetype i = 0; i < sql.size();) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            skipQuoted(sql, i);
-            continue;
-        }
-        if ((c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) ||
-            (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*"))) {
-            skipComment(sql, i);
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && IsSqlNameChar(c) && (i == 0 || !IsSqlNameChar(sql.at(i - 1)))) {
-            qsizetype end = i;
-            while (end < sql.size() && IsSqlNameChar(sql.at(end)))
-                ++end;
-            if (sql.mid(i, end - i).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0) {
-                qsizetype j = end;
-                while (j < sql.size() && sql.at(j).isSpace())
-                    ++j;
-                if (j < sql.size() && sql.at(j) == QLatin1Char('"'))
-                    return skipQuoted(sql, j);
-                qsizetype k = j;
-                while (k < sql.size() && IsSqlNameChar(sql.at(k)))
-                    ++k;
-                return sql.mid(j, k - j).toUpper();
-            }
-            i = end;
-            continue;
-        }
-        ++i;
-    }
-    return {};
-}
+QString Provider::tableNameOf(const QString& sql) { return SqlFromTable(sql); }
 
 QString Provider::resolveTableName() const {
     QString table = tableNameHook_ ? tableNameHook_() : tableName_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/SqlLexer.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,9 +12,8 @@ struct SqlPlaceholder {
     QString name;       // as written
 };
 
-// A character of an unquoted name in SQL text (letters, digits, "_", "$").
-bool IsSqlNameChar(QChar c);
-
-// Every ":NAME" outside quoted text, in order of appearance, repeats included. The one reading
-// of parameters shared by the Qt-driven queries and the direct read-committed ones.
+// Every ":NAME" outside literals, quoted names and comments, in order of appearance, repeats
+// included. The one reading of parameters shared by the Qt-driven queries and the direct
+// read-committed ones. The text is not parsed further: inside an EXECUTE BLOCK body the ":VAR"
+// references to the block's own variables are listed as parameters too.
 QList<SqlPlaceholder> FindSqlPlaceholders(const QString& sql);

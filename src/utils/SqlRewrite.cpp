@@ -1,9 +1,12 @@
 #include "utils/SqlRewrite.h"
 
+#include "utils/SqlLexer.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,31 +21,22 @@ struct TMatch {
 
 const QLatin1String kCrLf("\r\n");
 
-// true for every position that is SQL text proper, false inside quotes and comments, where a
-// keyword is just characters.
+// true for every position that is SQL text proper, false inside literals, quoted names and
+// comments, where a keyword or a parenthesis is just characters. One more entry stands for the
+// end of the text.
 std::vector<bool> codeMask(const QString& s) {
     std::vector<bool> code(std::size_t(s.size()) + 1, true);
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const QChar c = s.at(i);
-        qsizetype end = i;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            end = s.indexOf(c, i + 1);
-            end = end < 0 ? s.size() : end + 1;
-        } else if (s.mid(i, 2) == QLatin1String("--")) {
-            end = s.indexOf(QLatin1Char('\n'), i);
-            end = end < 0 ? s.size() : end;
-        } else if (s.mid(i, 2) == QLatin1String("/*")) {
-            end = s.indexOf(QLatin1String("*/"), i + 2);
-            end = end < 0 ? s.size() : end + 2;
+    for (const SqlToken& token : SqlTokens(s)) {
+        switch (token.kind) {
+        case SqlTokenKind::String:
+        case SqlTokenKind::QuotedIdentifier:
+        case SqlTokenKind::LineComment:
+        case SqlTokenKind::BlockComment:
+            std::fill(code.begin() + token.position, code.begin() + token.end(), false);
+            break;
+        default:
+            break;
         }
-        if (end == i) {
-            ++i;
-            continue;
-        }
-        for (qsizetype k = i; k < end; ++k)
-            code[std::size_t(k)] = false;
-        i = end;
     }
     return code;
 }
@@ -180,7 +174,8 @@ QString RemoveUnusedJoins(const QString& statement) {
         for (auto it = joinRe.globalMatch(s); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const TMatch join{m.capturedStart(), m.capturedLength(), m.captured()};
-            if (!code[std::size_t(join.position)])
+            // A line that ends inside a comment or literal would leave half of it behind.
+            if (!code[std::size_t(join.position)] || !code[std::size_t(join.position + join.length)])
                 continue;
             const QString alias = removableJoinAlias(s, join.position, join.text);
             if (!alias.isEmpty() && !referencedElsewhere(upper, alias, join.position, join.length))

@@ -15,8 +15,9 @@ QString RemoveParenthesisGroups(const QString& text, qsizetype pos);
 // join goes too. The test is textual, as the search screens write each join with its table,
 // alias and condition on one line. A join stays whenever its line does not hold the whole
 // join: no "ON" where the alias rules expect it (alias and condition on the next line,
-// "USING", a derived table), unbalanced parentheses, or a next line that is not the start of
-// another clause. Text inside quotes and comments is never touched.
+// "USING", a derived table), unbalanced parentheses, a next line that is not the start of
+// another clause, or a comment or literal that goes on past the line's end. Text inside
+// literals, quoted names and comments (SqlLexer's reading) is never touched.
 QString RemoveUnusedJoins(const QString& statement);
 
 // True for a name that may stand unquoted in SQL text built by the program (tables, columns,

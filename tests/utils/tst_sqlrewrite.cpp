@@ -121,6 +121,16 @@ private slots:
         QTest::newRow("keywords inside a literal untouched")
             << QStringLiteral("select A.N from A where A.OBS = 'x left join Y on Y.A = A.A' and A.K = 1")
             << QStringLiteral("select A.N from A\r\n where A.OBS = 'x left join Y on Y.A = A.A' and A.K = 1");
+        stays("keywords inside comments untouched",
+              QStringLiteral("select A.N from A -- left join Y on Y.A = A.A where\n/* inner join Z on Z.A = A.A */"));
+        QTest::newRow("q-string with an apostrophe hides no join")
+            << QStringLiteral("select A.N, q'{it's}' from A\nleft join C on C.ID = A.ID")
+            << QStringLiteral("select A.N, q'{it's}' from A\n");
+        stays("join line ending inside a block comment",
+              QStringLiteral("select A.N from A\nleft join C on C.ID = A.ID /* was:\n"
+                             "left join D on D.ID = A.ID */\nwhere A.K = 1"));
+        stays("join line ending inside a literal",
+              QStringLiteral("select A.N from A\nleft join C on C.ID = A.ID and C.T = 'x\nwhere'"));
         QTest::newRow("empty") << QString() << QString();
     }
     void removeUnusedJoins() {
