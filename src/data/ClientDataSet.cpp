@@ -6,9 +6,8 @@
 #include "data/Provider.h"
 #include "utils/QvError.h"
 
-#include <QSet>
-#include <unordered_set>
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -21,23 +20,6 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isValid() != b.isValid())
         return false;
     return !a.isValid() || a == b;
-}
-
-template <typename T>
-int compareAs(const QVariant& a, const QVariant& b) {
-    const T& x = *static_cast<const T*>(a.constData());
-    const T& y = *static_cast<const T*>(b.constData());
-    return x < y ? -1 : (y < x ? 1 : 0);
-}
-
-QStringList splitFieldList(const QString& fields) {
-    QStringList names;
-    for (const QString& part : fields.split(QLatin1Char(';'))) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names << name;
-    }
-    return names;
 }
 
 } // namespace
@@ -120,7 +102,7 @@ void ClientDataSet::createDataSet() {
     discardPending();
     ownStore_->clear();
     store_ = ownStore_.get();
-    rebuildSortKeys();
+    ordering_.resolve(*this);
     setState(State::Browse);
     resetView(nullptr);
 }
@@ -156,7 +138,7 @@ void ClientDataSet::emptyDataSet() {
     resetView(nullptr);
 }
 
-void ClientDataSet::beginLoad() {
+DataSetLoader ClientDataSet::startLoad(DataSetLoader::Key) {
     if (isNested())
         throw QvError(described(QStringLiteral("um conjunto aninhado segue o seu mestre.")));
     if (fields_.empty())
@@ -165,31 +147,35 @@ void ClientDataSet::beginLoad() {
     announceReset();
     view_.clear();
     current_ = -1;
+    eof_ = bof_ = true;
     ownStore_->clear();
     store_ = ownStore_.get();
-    state_ = State::Inactive;
+    setState(State::Inactive);
+    return DataSetLoader(*this);
 }
 
-void ClientDataSet::addLoadedRow(std::vector<QVariant> storageValues) {
-    auto row = newRow();
-    storageValues.resize(fields_.size());
-    row->values = std::move(storageValues);
-    ownStore_->rows.push_back(std::move(row));
-}
+void ClientDataSet::loadReserve(std::size_t rows) { ownStore_->rows.reserve(rows); }
 
-void ClientDataSet::endLoad() {
+void ClientDataSet::loadRow(std::vector<QVariant> values) { ownStore_->rows.push_back(newRow(std::move(values))); }
+
+void ClientDataSet::finishLoad() {
     setState(State::Browse);
     try {
-        rebuildSortKeys();
+        ordering_.resolve(*this);
     } catch (const QvError&) {
         // An order naming a field the new rows lack: show them unordered, then report it.
-        sortKeys_.clear();
         rebuildView(nullptr);
         finishReset();
         syncDetails();
         throw;
     }
     rebuildView(nullptr);
+    finishReset();
+    syncDetails();
+}
+
+void ClientDataSet::abandonLoad() {
+    ownStore_->clear();
     finishReset();
     syncDetails();
 }
@@ -323,11 +309,9 @@ void ClientDataSet::remove() {
         setState(State::Browse);
     }
     const int at = current_;
-    DataSetRow* row = view_[std::size_t(at)];
+    const DataSetRow* row = view_[std::size_t(at)];
     removeFromView(at);
-    std::size_t naturalIndex = 0;
-    std::unique_ptr<DataSetRow> owned = takeNatural(row, &naturalIndex);
-    logDeletion(std::move(owned), naturalIndex);
+    store_->log.recordDeletes(store_->rows, [row](const DataSetRow& r) { return &r == row; }, logChanges_);
     const bool wasLast = at >= int(view_.size());
     setCurrent(view_.empty() ? -1 : std::min(at, int(view_.size()) - 1), true);
     bof_ = view_.empty();
@@ -339,22 +323,12 @@ void ClientDataSet::removeAll() {
     discardPending();
     if (view_.empty())
         return;
-    auto& rows = store_->rows;
     std::unordered_set<const DataSetRow*> doomed;
-    const bool everyRow = view_.size() == rows.size();
+    const bool everyRow = view_.size() == store_->liveCount();
     if (!everyRow)
         doomed.insert(view_.begin(), view_.end());
     announceReset();
-    std::vector<std::unique_ptr<DataSetRow>> kept;
-    kept.reserve(rows.size() - view_.size());
-    std::size_t naturalIndex = 0;
-    for (auto& row : rows) {
-        if (everyRow || doomed.count(row.get()))
-            logDeletion(std::move(row), naturalIndex);
-        else
-            kept.push_back(std::move(row)), ++naturalIndex;
-    }
-    rows = std::move(kept);
+    store_->log.recordDeletes(store_->rows, [&](const DataSetRow& r) { return everyRow || doomed.count(&r) > 0; }, logChanges_);
     view_.clear();
     current_ = -1;
     eof_ = bof_ = true;
@@ -414,11 +388,8 @@ void ClientDataSet::postInsert() {
     auto anchor = insertAnchor_ ? std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.get() == insertAnchor_; })
                                 : rows.end();
     rows.insert(anchor, std::move(pending_));
-    if (logChanges_) {
-        row->status = DataSetRow::Status::Inserted;
-        row->changeSeq = store_->nextChangeSeq++;
-        ++store_->changedRows;
-    }
+    if (logChanges_)
+        store_->log.recordInsert(*row);
     setState(State::Browse);
     if (!passesFilter(row)) {
         insertAnchor_ = nullptr;
@@ -426,8 +397,8 @@ void ClientDataSet::postInsert() {
         return;
     }
     int at = int(view_.size());
-    if (!sortKeys_.empty())
-        at = placeInView(row);
+    if (ordering_.isOrdered())
+        at = ordering_.placeOf(view_, row, store_->rows);
     else if (insertAnchor_ && current_ >= 0)
         at = current_;
     insertAnchor_ = nullptr;
@@ -450,19 +421,15 @@ void ClientDataSet::postEdit() {
         return;
     std::vector<QVariant> before = std::move(row->values);
     row->values = std::move(after);
-    if (logChanges_ && row->status == DataSetRow::Status::Unmodified) {
-        row->status = DataSetRow::Status::Modified;
-        row->original = std::make_unique<std::vector<QVariant>>(std::move(before));
-        row->changeSeq = store_->nextChangeSeq++;
-        ++store_->changedRows;
-    }
+    if (logChanges_)
+        store_->log.recordEdit(*row, std::move(before));
     repositionCurrent();
 }
 
 void ClientDataSet::repositionCurrent() {
     const int at = current_;
     DataSetRow* row = view_[std::size_t(at)];
-    if (sortKeys_.empty() && !filtered_) {
+    if (!ordering_.isOrdered() && !filtered_) {
         notifyRowChanged(at);
         return;
     }
@@ -471,18 +438,12 @@ void ClientDataSet::repositionCurrent() {
         setCurrent(view_.empty() ? -1 : std::min(at, int(view_.size()) - 1), true);
         return;
     }
-    if (sortKeys_.empty()) {
-        notifyRowChanged(at);
-        return;
-    }
-    const bool inPlace = (at == 0 || compareRows(view_[std::size_t(at - 1)], row) <= 0) &&
-                         (at + 1 >= int(view_.size()) || compareRows(row, view_[std::size_t(at + 1)]) < 0);
-    if (inPlace) {
+    if (!ordering_.isOrdered() || ordering_.isInPlace(view_, at, store_->rows)) {
         notifyRowChanged(at);
         return;
     }
     removeFromView(at);
-    const int to = placeInView(row);
+    const int to = ordering_.placeOf(view_, row, store_->rows);
     insertIntoView(to, row);
     setCurrent(to, true);
 }
@@ -501,119 +462,25 @@ void ClientDataSet::checkRequired(const std::vector<QVariant>& values) const {
     }
 }
 
-void ClientDataSet::logDeletion(std::unique_ptr<DataSetRow> row, std::size_t naturalIndex) {
-    if (row->status != DataSetRow::Status::Unmodified)
-        --store_->changedRows;
-    if (!logChanges_ || row->status == DataSetRow::Status::Inserted)
-        return;
-    if (row->original) {
-        row->values = std::move(*row->original);
-        row->original.reset();
-    }
-    row->status = DataSetRow::Status::Unmodified;
-    row->changeSeq = store_->nextChangeSeq++;
-    store_->deleted.push_back({std::move(row), naturalIndex});
-}
-
-std::unique_ptr<DataSetRow> ClientDataSet::takeNatural(DataSetRow* row, std::size_t* naturalIndex) {
-    auto& rows = store_->rows;
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.get() == row; });
-    *naturalIndex = std::size_t(it - rows.begin());
-    std::unique_ptr<DataSetRow> owned = std::move(*it);
-    rows.erase(it);
-    return owned;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Change log
 
-int ClientDataSet::changeCount() const {
-    if (!isActive())
-        return 0;
-    return store_->changedRows + int(store_->deleted.size());
-}
+int ClientDataSet::changeCount() const { return isActive() ? store_->log.changeCount() : 0; }
 
 std::vector<DeltaRecord> ClientDataSet::delta() const {
-    std::vector<std::pair<quint64, DeltaRecord>> entries;
     if (!isActive())
         return {};
-    for (const auto& row : store_->rows) {
-        if (row->status == DataSetRow::Status::Inserted)
-            entries.emplace_back(row->changeSeq, deltaOf(*row, DeltaRecord::Kind::Insert));
-        else if (row->status == DataSetRow::Status::Modified)
-            entries.emplace_back(row->changeSeq, deltaOf(*row, DeltaRecord::Kind::Modify));
-    }
-    for (const DeletedRow& gone : store_->deleted)
-        entries.emplace_back(gone.row->changeSeq, deltaOf(*gone.row, DeltaRecord::Kind::Delete));
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<DeltaRecord> result;
-    result.reserve(entries.size());
-    for (auto& entry : entries)
-        result.push_back(std::move(entry.second));
-    return result;
-}
-
-DeltaRecord ClientDataSet::deltaOf(const DataSetRow& row, DeltaRecord::Kind kind) const {
-    const std::size_t n = fields_.size();
-    QStringList names;
-    std::vector<FieldType> types;
-    std::vector<ProviderFlags> flags;
-    types.reserve(n);
-    flags.reserve(n);
-    for (const auto& f : fields_) {
-        names << f->name();
-        types.push_back(f->type());
-        flags.push_back(f->providerFlags());
-    }
-    std::vector<QVariant> none(n);
-    auto external = [&](const std::vector<QVariant>& stored) {
-        std::vector<QVariant> values(n);
-        for (std::size_t i = 0; i < n && i < stored.size(); ++i) {
-            if (fields_[i]->type() != FieldType::DataSet)
-                values[i] = fields_[i]->fromStorage(stored[i]);
-        }
-        return values;
-    };
-    switch (kind) {
-    case DeltaRecord::Kind::Insert:
-        return DeltaRecord(kind, row.id, names, std::move(types), std::move(flags), std::move(none), external(row.values));
-    case DeltaRecord::Kind::Modify:
-        return DeltaRecord(kind, row.id, names, std::move(types), std::move(flags), external(*row.original),
-                           external(row.values));
-    case DeltaRecord::Kind::Delete:
-        break;
-    }
-    return DeltaRecord(kind, row.id, names, std::move(types), std::move(flags), external(row.values), std::move(none));
+    return store_->log.delta(store_->rows, *this);
 }
 
 void ClientDataSet::mergeChangeLog() {
-    if (!isActive())
-        return;
-    for (const auto& row : store_->rows)
-        markMerged(*row);
-    store_->deleted.clear();
-    store_->changedRows = 0;
+    if (isActive())
+        store_->log.merge(store_->rows);
 }
 
 void ClientDataSet::mergeChanges(const std::vector<quint64>& rowIds) {
-    if (!isActive() || rowIds.empty())
-        return;
-    const QSet<quint64> ids(rowIds.begin(), rowIds.end());
-    for (const auto& row : store_->rows) {
-        if (row->status != DataSetRow::Status::Unmodified && ids.contains(row->id)) {
-            markMerged(*row);
-            --store_->changedRows;
-        }
-    }
-    auto& deleted = store_->deleted;
-    deleted.erase(std::remove_if(deleted.begin(), deleted.end(), [&](const DeletedRow& d) { return ids.contains(d.row->id); }),
-                  deleted.end());
-}
-
-void ClientDataSet::markMerged(DataSetRow& row) {
-    row.status = DataSetRow::Status::Unmodified;
-    row.original.reset();
-    row.changeSeq = 0;
+    if (isActive())
+        store_->log.merge(store_->rows, rowIds);
 }
 
 void ClientDataSet::cancelUpdates() {
@@ -621,26 +488,9 @@ void ClientDataSet::cancelUpdates() {
         return;
     discardPending();
     DataSetRow* keep = currentRowData();
-    auto& rows = store_->rows;
-    for (auto& row : rows) {
-        if (row->status == DataSetRow::Status::Modified)
-            row->values = std::move(*row->original);
-    }
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const auto& r) {
-                                  if (r.get() == keep && r->status == DataSetRow::Status::Inserted)
-                                      keep = nullptr;
-                                  return r->status == DataSetRow::Status::Inserted;
-                              }),
-               rows.end());
-    for (auto it = store_->deleted.rbegin(); it != store_->deleted.rend(); ++it) {
-        const std::size_t at = std::min(it->naturalIndex, rows.size());
-        rows.insert(rows.begin() + std::ptrdiff_t(at), std::move(it->row));
-    }
-    store_->deleted.clear();
-    for (auto& row : rows)
-        markMerged(*row);
-    store_->changedRows = 0;
+    if (keep && keep->status == DataSetRow::Status::Inserted)
+        keep = nullptr;
+    store_->log.revert(store_->rows);
     resetView(keep);
 }
 
@@ -663,67 +513,38 @@ int ClientDataSet::applyUpdates(int maxErrors) {
 void ClientDataSet::setIndexFieldNames(const QString& fields) {
     if (isActive())
         checkBrowseMode();
-    indexFieldNames_ = fields;
-    indexName_.clear();
+    ordering_.setIndexFieldNames(fields);
     applyOrder();
 }
 
-QString ClientDataSet::indexFieldNames() const { return indexName_.isEmpty() ? indexFieldNames_ : QString(); }
+QString ClientDataSet::indexFieldNames() const { return ordering_.indexFieldNames(); }
 
 void ClientDataSet::addIndex(const QString& name, const QString& fields, IndexOptions options) {
     if (name.trimmed().isEmpty())
         throw QvError(described(QStringLiteral("índice sem nome.")));
-    auto it = std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const IndexDef& d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
-    const IndexDef def{name, splitFieldList(fields), options};
-    if (it != indexDefs_.end())
-        *it = def;
-    else
-        indexDefs_.push_back(def);
-    if (indexName_.compare(name, Qt::CaseInsensitive) == 0)
+    if (ordering_.addIndex({name, DataSetOrdering::fieldList(fields), options.testFlag(Descending), options.testFlag(CaseInsensitive)}))
         applyOrder();
 }
 
 void ClientDataSet::deleteIndex(const QString& name) {
-    indexDefs_.erase(std::remove_if(indexDefs_.begin(), indexDefs_.end(),
-                                    [&](const IndexDef& d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; }),
-                     indexDefs_.end());
-    if (!indexName_.isEmpty() && indexName_.compare(name, Qt::CaseInsensitive) == 0) {
-        indexName_.clear();
+    if (ordering_.deleteIndex(name))
         applyOrder();
-    }
 }
 
 void ClientDataSet::clearIndexDefs() {
-    indexDefs_.clear();
-    if (!indexName_.isEmpty()) {
-        indexName_.clear();
+    if (ordering_.clearIndexes())
         applyOrder();
-    }
 }
 
-QStringList ClientDataSet::indexNames() const {
-    QStringList names;
-    for (const IndexDef& d : indexDefs_)
-        names << d.name;
-    return names;
-}
+QStringList ClientDataSet::indexNames() const { return ordering_.indexNames(); }
 
 void ClientDataSet::setIndexName(const QString& name) {
-    if (!name.isEmpty() && !findIndex(name))
+    if (!name.isEmpty() && !ordering_.findIndex(name))
         throw QvError(described(QStringLiteral("índice '%1' não encontrado.").arg(name)));
     if (isActive())
         checkBrowseMode();
-    indexName_ = name;
-    indexFieldNames_.clear();
+    ordering_.setIndexName(name);
     applyOrder();
-}
-
-const ClientDataSet::IndexDef* ClientDataSet::findIndex(const QString& name) const {
-    for (const IndexDef& d : indexDefs_) {
-        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &d;
-    }
-    return nullptr;
 }
 
 void ClientDataSet::applyOrder() {
@@ -731,78 +552,13 @@ void ClientDataSet::applyOrder() {
     // provider adds the fields only when it fills.
     if (!isActive())
         return;
-    rebuildSortKeys();
+    try {
+        ordering_.resolve(*this);
+    } catch (const QvError&) {
+        resetView(currentRowData()); // unordered, as the order could not be applied
+        throw;
+    }
     resetView(currentRowData());
-}
-
-void ClientDataSet::rebuildSortKeys() {
-    sortKeys_.clear();
-    QStringList names = splitFieldList(indexFieldNames_);
-    IndexOptions options;
-    if (!indexName_.isEmpty()) {
-        const IndexDef* def = findIndex(indexName_);
-        if (!def)
-            return;
-        names = def->fields;
-        options = def->options;
-    }
-    std::vector<SortKey> keys;
-    for (const QString& name : names) {
-        const Field* f = fieldByName(name);
-        if (f->type() == FieldType::Blob || f->type() == FieldType::DataSet || f->type() == FieldType::Memo)
-            throw QvError(described(QStringLiteral("o campo '%1' não pode ser usado em um índice.").arg(f->name())));
-        keys.push_back({f->index(), f->type(), options.testFlag(Descending), options.testFlag(CaseInsensitive)});
-    }
-    sortKeys_ = std::move(keys);
-}
-
-int ClientDataSet::compareValues(const QVariant& a, const QVariant& b, const SortKey& key) {
-    if (!a.isValid() || !b.isValid())
-        return int(a.isValid()) - int(b.isValid());
-    switch (key.type) {
-    case FieldType::Integer:
-        return compareAs<int>(a, b);
-    case FieldType::LargeInt:
-    case FieldType::Numeric:
-        return compareAs<qlonglong>(a, b);
-    case FieldType::Float:
-        return compareAs<double>(a, b);
-    case FieldType::String:
-    case FieldType::Memo: {
-        const int c = static_cast<const QString*>(a.constData())
-                          ->compare(*static_cast<const QString*>(b.constData()),
-                                    key.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case FieldType::Date:
-        return compareAs<QDate>(a, b);
-    case FieldType::Time:
-        return compareAs<QTime>(a, b);
-    case FieldType::DateTime:
-        return compareAs<QDateTime>(a, b);
-    case FieldType::Boolean:
-        return compareAs<bool>(a, b);
-    case FieldType::Blob:
-    case FieldType::DataSet:
-        break;
-    }
-    return 0;
-}
-
-int ClientDataSet::compareRows(const DataSetRow* a, const DataSetRow* b) const {
-    for (const SortKey& key : sortKeys_) {
-        const std::size_t i = std::size_t(key.field);
-        int c = compareValues(a->values[i], b->values[i], key);
-        if (c != 0)
-            return key.descending ? -c : c;
-    }
-    return 0;
-}
-
-int ClientDataSet::placeInView(const DataSetRow* row) const {
-    auto it = std::upper_bound(view_.begin(), view_.end(), row,
-                               [this](const DataSetRow* x, const DataSetRow* y) { return compareRows(x, y) < 0; });
-    return int(it - view_.begin());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -810,7 +566,7 @@ int ClientDataSet::placeInView(const DataSetRow* row) const {
 
 bool ClientDataSet::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
     checkActive();
-    const QStringList names = splitFieldList(fields);
+    const QStringList names = DataSetOrdering::fieldList(fields);
     if (names.size() != values.size())
         throw QvError(described(QStringLiteral("%1 campos e %2 valores na busca.").arg(names.size()).arg(values.size())));
     std::vector<const Field*> searched;
@@ -942,7 +698,7 @@ void ClientDataSet::attachStore(std::shared_ptr<DataSetStore> store) {
     store_ = heldStore_ ? heldStore_.get() : ownStore_.get();
     if (active && !fields_.empty()) {
         if (state_ == State::Inactive)
-            rebuildSortKeys();
+            ordering_.resolve(*this);
         setState(State::Browse);
     } else {
         setState(State::Inactive);
@@ -1003,13 +759,12 @@ void ClientDataSet::resetView(DataSetRow* keep) {
 
 void ClientDataSet::rebuildView(DataSetRow* keep) {
     view_.clear();
-    view_.reserve(store_->rows.size());
+    view_.reserve(store_->liveCount());
     for (const auto& row : store_->rows) {
-        if (passesFilter(row.get()))
+        if (row->isLive() && passesFilter(row.get()))
             view_.push_back(row.get());
     }
-    if (!sortKeys_.empty())
-        std::stable_sort(view_.begin(), view_.end(), [this](const DataSetRow* a, const DataSetRow* b) { return compareRows(a, b) < 0; });
+    ordering_.sort(view_);
     current_ = view_.empty() ? -1 : 0;
     if (keep) {
         auto it = std::find(view_.begin(), view_.end(), keep);
@@ -1102,9 +857,10 @@ DataSetRow* ClientDataSet::currentRowData() const {
     return current_ >= 0 && current_ < int(view_.size()) ? view_[std::size_t(current_)] : nullptr;
 }
 
-std::unique_ptr<DataSetRow> ClientDataSet::newRow() {
+std::unique_ptr<DataSetRow> ClientDataSet::newRow(std::vector<QVariant> values) {
     auto row = std::make_unique<DataSetRow>();
     row->id = nextRowId_++;
+    row->values = std::move(values);
     row->values.resize(fields_.size());
     return row;
 }

@@ -12,6 +12,10 @@
 //   cds->append(); cds->fieldByName("ID_LI")->setValue(0); ...; cds->post();
 //   cds->applyUpdates(0);                            // one transaction; merged on success
 //
+// The parts: DataSetOrdering keeps the order, DataSetChangeLog what changed since the last
+// merge, DataSetLoader is the provider's way in; this class holds the rows, the view, the
+// current row and the editing state, and tells views every change.
+//
 // In-memory datasets: declare fields, then createDataSet(). Rows are kept in their natural
 // order (fill order, appends at the end, insert() before the current row) unless an index is
 // set. Text compares ordinally (UTF-16 code units, case-sensitive unless the named index says
@@ -21,6 +25,8 @@
 // DataSet field and follows that row, also while the master row is still being inserted.
 
 #include "data/DataRow.h"
+#include "data/DataSetLoader.h"
+#include "data/DataSetOrdering.h"
 #include "data/DeltaRecord.h"
 #include "data/Field.h"
 
@@ -122,7 +128,7 @@ public:
     void clearIndexDefs(); // also drops the current named index
     QStringList indexNames() const;
     void setIndexName(const QString& name); // "" = natural order; clears indexFieldNames
-    QString indexName() const { return indexName_; }
+    QString indexName() const { return ordering_.indexName(); }
 
     // --- Search and filter ---
     // Fields "A;B" with one value each; makes the first match current.
@@ -140,10 +146,12 @@ public:
     Field* dataSetField() const;
     bool isNested() const { return !master_.isNull(); }
 
-    // --- Bulk load, for providers: replaces rows and change log, then opens ---
-    void beginLoad();
-    void addLoadedRow(std::vector<QVariant> storageValues); // Field::toStorage form, field order
-    void endLoad();
+    // --- Loading, for providers only (a Provider makes the key): drops the rows and the
+    // change log and closes; the loader takes the fetched rows and opens (DataSetLoader.h) ---
+    DataSetLoader startLoad(DataSetLoader::Key key);
+
+    // The text of a message about this dataset, prefixed with its component name.
+    QString described(const QString& text) const;
 
     // --- Display controls: nested calls are counted; the last enable sends one reset ---
     void disableControls();
@@ -166,18 +174,7 @@ signals:
 
 private:
     friend class Field;
-
-    struct IndexDef {
-        QString name;
-        QStringList fields;
-        IndexOptions options;
-    };
-    struct SortKey {
-        int field;
-        FieldType type;
-        bool descending;
-        bool caseInsensitive;
-    };
+    friend class DataSetLoader;
 
     // Editing
     void startInsert(bool beforeCurrent);
@@ -187,20 +184,16 @@ private:
     void repositionCurrent();
     void postDetails();
     void checkRequired(const std::vector<QVariant>& values) const;
-    void logDeletion(std::unique_ptr<DataSetRow> row, std::size_t naturalIndex);
-    std::unique_ptr<DataSetRow> takeNatural(DataSetRow* row, std::size_t* naturalIndex);
-    DeltaRecord deltaOf(const DataSetRow& row, DeltaRecord::Kind kind) const;
-    static void markMerged(DataSetRow& row);
     // Order, search, filter
-    const IndexDef* findIndex(const QString& name) const;
     void applyOrder();
-    void rebuildSortKeys();
-    static int compareValues(const QVariant& a, const QVariant& b, const SortKey& key);
-    int compareRows(const DataSetRow* a, const DataSetRow* b) const;
-    int placeInView(const DataSetRow* row) const;
     static bool rowMatches(const DataSetRow& row, const std::vector<const Field*>& fields,
                            const std::vector<QVariant>& wanted, LocateOptions options);
     bool passesFilter(const DataSetRow* row) const;
+    // Loading (DataSetLoader)
+    void loadReserve(std::size_t rows);
+    void loadRow(std::vector<QVariant> values);
+    void finishLoad();
+    void abandonLoad();
     // Nested datasets
     ClientDataSet* detailOf(int fieldIndex) const;
     std::shared_ptr<DataSetStore> nestedStoreFor(int fieldIndex);
@@ -218,12 +211,11 @@ private:
     void setState(State state);
     bool signalsOn() const { return disableCount_ == 0; }
     // Helpers
-    QString described(const QString& text) const; // prefixed with the component name
     void checkActive() const;
     void checkBrowseMode();
     void discardPending();
     DataSetRow* currentRowData() const;
-    std::unique_ptr<DataSetRow> newRow();
+    std::unique_ptr<DataSetRow> newRow(std::vector<QVariant> values = {});
 
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndexByName_;
@@ -240,10 +232,7 @@ private:
     std::vector<QVariant> editBuffer_;           // values of the row being edited (storage form)
     bool logChanges_ = true;
     QPointer<Provider> provider_;
-    QString indexFieldNames_;
-    QString indexName_;
-    std::vector<IndexDef> indexDefs_;
-    std::vector<SortKey> sortKeys_;
+    DataSetOrdering ordering_;
     FilterPredicate filter_;
     bool filtered_ = false;
     QPointer<ClientDataSet> master_;

@@ -2,6 +2,8 @@
 
 // Row storage of a ClientDataSet: internal to the data module, not part of its interface.
 
+#include "data/DataSetChangeLog.h"
+
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -9,7 +11,9 @@
 struct DataSetStore;
 
 struct DataSetRow {
-    enum class Status { Unmodified, Inserted, Modified };
+    // Deleted: logged as deleted and hidden from every view; the row keeps its natural place
+    // (and its values are the image before any change) until the log is merged or cancelled.
+    enum class Status { Unmodified, Inserted, Modified, Deleted };
 
     quint64 id = 0;
     std::vector<QVariant> values;                   // storage form, one per field
@@ -17,22 +21,17 @@ struct DataSetRow {
     Status status = Status::Unmodified;
     quint64 changeSeq = 0;                            // order of the first change
     std::vector<std::shared_ptr<DataSetStore>> nested; // per field; only DataSet fields use theirs
-};
 
-struct DeletedRow {
-    std::unique_ptr<DataSetRow> row; // values = the image before any change
-    std::size_t naturalIndex = 0;
+    bool isLive() const { return status != Status::Deleted; }
 };
 
 struct DataSetStore {
-    std::vector<std::unique_ptr<DataSetRow>> rows; // natural order
-    std::vector<DeletedRow> deleted;               // in deletion order
-    quint64 nextChangeSeq = 1;
-    int changedRows = 0; // rows Inserted or Modified
+    DataSetChangeLog::Rows rows; // natural order, deleted rows included
+    DataSetChangeLog log;
 
+    std::size_t liveCount() const { return rows.size() - std::size_t(log.deletedCount()); }
     void clear() {
         rows.clear();
-        deleted.clear();
-        changedRows = 0;
+        log.clear();
     }
 };

@@ -316,10 +316,11 @@ void Provider::fill(ClientDataSet& dataSet) {
     if (raw.lastError().isValid())
         throw EDatabaseError(DatabaseErrorText(raw.lastError()));
 
-    dataSet.beginLoad();
+    DataSetLoader load = dataSet.startLoad({});
+    load.reserve(rows.size());
     for (auto& values : rows)
-        dataSet.addLoadedRow(std::move(values));
-    dataSet.endLoad();
+        load.addRow(std::move(values));
+    load.finish();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,6 +123,75 @@ private slots:
         QCOMPARE(ds->recordCount(), 1);
     }
 
+    void cancelUpdatesPutsRowsBackInTheirPlace() {
+        // A row deleted behind an inserted one.
+        auto ds = sizes({{1, "a", "34"}, {2, "b", "35"}, {3, "c", "34"}});
+        ds->mergeChangeLog();
+        ds->first();
+        ds->insert();
+        ds->setValue(0, 9);
+        ds->post();
+        QVERIFY(ds->locate(QStringLiteral("ID"), 2));
+        ds->remove();
+        QCOMPARE(column(*ds, QStringLiteral("ID")), QStringList({"9", "1", "3"}));
+        ds->cancelUpdates();
+        QCOMPARE(column(*ds, QStringLiteral("ID")), QStringList({"1", "2", "3"}));
+
+        // Every visible row of a filtered dataset deleted at once, one of them edited first.
+        ds->setFilter([](const DataRow& row) { return row.value(QStringLiteral("TAM")).toString() == QLatin1String("34"); });
+        ds->setFiltered(true);
+        ds->last();
+        ds->edit();
+        ds->setValue(QStringLiteral("NOME"), QStringLiteral("z"));
+        ds->post();
+        ds->removeAll();
+        QCOMPARE(ds->recordCount(), 0);
+        QCOMPARE(ds->changeCount(), 2);
+        ds->setFiltered(false);
+        QCOMPARE(column(*ds, QStringLiteral("ID")), QStringList({"2"}));
+        ds->cancelUpdates();
+        QCOMPARE(column(*ds, QStringLiteral("ID")), QStringList({"1", "2", "3"}));
+        QCOMPARE(column(*ds, QStringLiteral("NOME")), QStringList({"a", "b", "c"}));
+    }
+
+    // The place a posted row takes among equal keys must be the one a rebuilt view gives it.
+    void postedRowsAmongEqualKeysKeepNaturalOrder_data() {
+        QTest::addColumn<QString>("tams");  // TAM of rows 1, 2, ...
+        QTest::addColumn<int>("edited");    // the row edited; 0 = a row inserted before row 1
+        QTest::addColumn<QString>("tam");   // its new TAM
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("edited to equal a later row") << "34 35" << 1 << "35" << QStringList{"1", "2"};
+        QTest::newRow("edited to equal an earlier row") << "35 34" << 2 << "35" << QStringList{"1", "2"};
+        QTest::newRow("edited between equal rows") << "35 36 35" << 2 << "35" << QStringList{"1", "2", "3"};
+        QTest::newRow("inserted before an equal row") << "35 34" << 0 << "35" << QStringList{"2", "9", "1"};
+    }
+
+    void postedRowsAmongEqualKeysKeepNaturalOrder() {
+        QFETCH(QString, tams);
+        QFETCH(int, edited);
+        QFETCH(QString, tam);
+        QFETCH(QStringList, expected);
+        auto ds = sizes({});
+        const QStringList initial = tams.split(QLatin1Char(' '));
+        for (int i = 0; i < initial.size(); ++i)
+            ds->appendRecord({i + 1, "x", initial.at(i)});
+        ds->setIndexFieldNames(QStringLiteral("TAM"));
+        if (edited > 0) {
+            QVERIFY(ds->locate(QStringLiteral("ID"), edited));
+            ds->edit();
+        } else {
+            QVERIFY(ds->locate(QStringLiteral("ID"), 1));
+            ds->insert();
+            ds->setValue(0, 9);
+        }
+        ds->setValue(QStringLiteral("TAM"), tam);
+        ds->post();
+        QCOMPARE(ds->value(QStringLiteral("ID")).toInt(), edited > 0 ? edited : 9);
+        QCOMPARE(column(*ds, QStringLiteral("ID")), expected);
+        ds->setIndexFieldNames(QStringLiteral("TAM")); // rebuilds the view
+        QCOMPARE(column(*ds, QStringLiteral("ID")), expected);
+    }
+
     void postChecksRequiredFieldsAndCancelDiscards() {
         auto ds = sizes({});
         ds->append();
