@@ -1,8 +1,13 @@
 #include "app/SupportWindows.h"
 
+#include "access/FLogAtuAplic.h"
+#include "access/UDmIbAcesso.h"
 #include "kit/SupportMenuRegistry.h"
+#include "params/FParametrosFomulario.h"
 
 void RegisterSupportWindows() {
+    // The context reads the user's branches and groups through the access module (Part 5.1).
+    RegisterAccessModule();
     // Each window joins the menu with one registerFactory call as its module becomes part of
     // the program; an entry without a factory stays hidden. Windows of this program:
     //   SupportWindow::ChangeLog        -> TfrmLogAtuAplic(owner, "ZVK", window name)
@@ -10,4 +15,6 @@ void RegisterSupportWindows() {
     //   SupportWindow::InternalTask     -> TfrmRedmineInterno(owner, CaminhoTela, "TfrmPrincipal")
     //   SupportWindow::CreateTicket     -> TfrmCadRedmine(owner, CaminhoTela, "TfrmPrincipal", user, company)
     //   SupportWindow::SearchTickets    -> TfrmPesqRedmine(owner, user, company)
+    RegisterVersionLogWindow();
+    RegisterScreenParametersWindow();
 }

@@ -306,7 +306,28 @@ int TSistema::NextGeneratorValue(const QString& generatorName) {
 
 // --- User --------------------------------------------------------------------------------
 
+namespace {
+
+UserAccessFactory& userAccessFactory() {
+    static UserAccessFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void TSistema::SetUserAccessFactory(UserAccessFactory factory) {
+    userAccessFactory() = std::move(factory);
+}
+
+UserAccessSource* TSistema::UserAccess() {
+    if (!userAccess_ && userAccessFactory())
+        userAccess_ = userAccessFactory()(*this);
+    return userAccess_.get();
+}
+
 QStringList TSistema::UserBranches() {
+    if (UserAccessSource* access = UserAccess())
+        return access->BranchGrants(userName_);
     SqlQuery query(&main(), QStringLiteral("Select * from filial_usuarios order by usuario_fu"));
     query.open();
     QStringList branches;
@@ -319,6 +340,10 @@ QStringList TSistema::UserBranches() {
 
 bool TSistema::UserInGroup(const QString& groupDescription) {
     const QStringList groups = userGroups_.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (UserAccessSource* access = UserAccess()) {
+        const QString code = access->GroupCode(groupDescription);
+        return !code.isEmpty() && groups.contains(code);
+    }
     SqlQuery query(&main(), QStringLiteral("Select CODIGO_GR\nfrom Grupos\nwhere DESC_GR = :DESC_GRUPO"));
     query.setParam(QStringLiteral("DESC_GRUPO"), groupDescription);
     query.open();
@@ -401,7 +426,9 @@ TSistema& Sistema() {
 TSistema* SistemaIfCreated() { return globalSistema; }
 
 void TSistema::CloseConnections() {
-    // The last opened first, the main connection last, as the screens use it until the end.
+    // The access module's connections first (it goes with them), then the last opened, the
+    // main connection last, as the screens use it until the end.
+    userAccess_.reset();
     for (auto it = connections_.rbegin(); it != connections_.rend(); ++it)
         if (*it)
             (*it)->close();

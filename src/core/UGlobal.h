@@ -13,11 +13,27 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class ClientDataSet;
 class FbReadCommittedQuery;
+class TSistema;
+
+// The access data module (Part 5.1) lives in a module above the context. It installs a factory
+// here (the program does so at start-up); the context creates it on first use and reads the
+// user's branch grants and group codes through it. Without a factory the context reads them
+// through the main connection.
+class UserAccessSource {
+public:
+    virtual ~UserAccessSource() = default;
+    // filial_usuarios, reopened: the filial_fu of every row whose usuario_fu equals userName.
+    virtual QStringList BranchGrants(const QString& userName) = 0;
+    // CODIGO_GR of the group with that description; empty when there is none.
+    virtual QString GroupCode(const QString& groupDescription) = 0;
+};
+using UserAccessFactory = std::function<std::unique_ptr<UserAccessSource>(TSistema&)>;
 class SqlConnection;
 class SqlQuery;
 
@@ -107,6 +123,10 @@ public:
     int NextGeneratorValue(const QString& generatorName);
     QStringList UserBranches();
     bool UserInGroup(const QString& groupDescription);
+    // Process-wide; contexts built afterwards (and this one, if it has not created it yet) use it.
+    static void SetUserAccessFactory(UserAccessFactory factory);
+    // The access module, created on first use; nullptr when no factory is installed.
+    UserAccessSource* UserAccess();
     QString AccountFormat();
     QString FormatAccountCode(const QString& code);
     // CONFIG.SIGLAREP, read once per context.
@@ -148,6 +168,7 @@ private:
     std::array<std::unique_ptr<SqlConnection>, AllConnections.size()> connections_;
     std::array<std::optional<ConnectionRecord>, AllConnections.size()> records_;
     std::unique_ptr<FbReadCommittedQuery> serverNowQuery_;
+    std::unique_ptr<UserAccessSource> userAccess_;
     std::optional<QString> siglaRep_;
     QString accountFormat_;
 };
