@@ -119,13 +119,11 @@ void ClientDataSet::close() {
     if (isNested() || state_ == State::Inactive)
         return;
     discardPending();
-    announceReset();
+    view_.announceReset();
     view_.clear();
     ownStore_->clear();
-    current_ = -1;
-    eof_ = bof_ = true;
     setState(State::Inactive);
-    finishReset();
+    view_.finishReset();
     syncDetails();
 }
 
@@ -144,10 +142,8 @@ DataSetLoader ClientDataSet::startLoad(DataSetLoader::Key) {
     if (fields_.empty())
         throw QvError(described(QStringLiteral("nenhum campo definido.")));
     discardPending();
-    announceReset();
+    view_.announceReset();
     view_.clear();
-    current_ = -1;
-    eof_ = bof_ = true;
     ownStore_->clear();
     store_ = ownStore_.get();
     setState(State::Inactive);
@@ -165,83 +161,57 @@ void ClientDataSet::finishLoad() {
     } catch (const QvError&) {
         // An order naming a field the new rows lack: show them unordered, then report it.
         rebuildView(nullptr);
-        finishReset();
+        view_.finishReset();
         syncDetails();
         throw;
     }
     rebuildView(nullptr);
-    finishReset();
+    view_.finishReset();
     syncDetails();
 }
 
 void ClientDataSet::abandonLoad() {
     ownStore_->clear();
-    finishReset();
+    view_.finishReset();
     syncDetails();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Navigation
 
-int ClientDataSet::recordCount() const { return isActive() ? int(view_.size()) : 0; }
+int ClientDataSet::recordCount() const { return isActive() ? view_.count() : 0; }
 
-void ClientDataSet::first() {
-    checkActive();
-    checkBrowseMode();
-    setCurrent(view_.empty() ? -1 : 0);
-    bof_ = true;
-    eof_ = view_.empty();
-}
+void ClientDataSet::first() { move(&DataSetView::first); }
 
-void ClientDataSet::last() {
-    checkActive();
-    checkBrowseMode();
-    setCurrent(int(view_.size()) - 1);
-    eof_ = true;
-    bof_ = view_.empty();
-}
+void ClientDataSet::last() { move(&DataSetView::last); }
 
-void ClientDataSet::next() {
-    checkActive();
-    checkBrowseMode();
-    if (current_ + 1 < int(view_.size())) {
-        setCurrent(current_ + 1);
-        eof_ = false;
-    } else {
-        eof_ = true;
-    }
-    bof_ = view_.empty();
-}
+void ClientDataSet::next() { move(&DataSetView::next); }
 
-void ClientDataSet::prior() {
-    checkActive();
-    checkBrowseMode();
-    if (current_ > 0) {
-        setCurrent(current_ - 1);
-        bof_ = false;
-    } else {
-        bof_ = true;
-    }
-    eof_ = view_.empty();
-}
+void ClientDataSet::prior() { move(&DataSetView::prior); }
 
 void ClientDataSet::moveTo(int row) {
     checkActive();
     checkBrowseMode();
-    setCurrent(view_.empty() ? -1 : std::clamp(row, 0, int(view_.size()) - 1));
-    eof_ = bof_ = view_.empty();
+    if (view_.moveTo(row))
+        syncDetails();
+}
+
+void ClientDataSet::move(bool (DataSetView::*step)()) {
+    checkActive();
+    checkBrowseMode();
+    if ((view_.*step)())
+        syncDetails();
 }
 
 DataRow ClientDataSet::rowAt(int row) const {
-    if (row < 0 || row >= int(view_.size()))
-        return {};
-    return DataRow(this, view_[std::size_t(row)]);
+    const DataSetRow* shown = view_.at(row);
+    return shown ? DataRow(this, shown) : DataRow();
 }
 
 DataRow ClientDataSet::currentRecord() const {
     if (state_ == State::Insert)
         return DataRow(this, pending_.get());
-    return rowAt(current_);
+    return rowAt(view_.current());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,7 +236,7 @@ void ClientDataSet::edit() {
     checkActive();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
-    if (view_.empty()) {
+    if (view_.isEmpty()) {
         append();
         return;
     }
@@ -302,37 +272,34 @@ void ClientDataSet::remove() {
         cancel();
         return;
     }
-    if (view_.empty())
+    if (view_.isEmpty())
         throw QvError(described(QStringLiteral("não é possível executar esta operação em um conjunto de dados vazio.")));
     if (state_ == State::Edit) {
         editBuffer_.clear();
         setState(State::Browse);
     }
-    const int at = current_;
-    const DataSetRow* row = view_[std::size_t(at)];
-    removeFromView(at);
+    const int at = view_.current();
+    const DataSetRow* row = view_.at(at);
+    view_.remove(at);
     store_->log.recordDeletes(store_->rows, [row](const DataSetRow& r) { return &r == row; }, logChanges_);
-    const bool wasLast = at >= int(view_.size());
-    setCurrent(view_.empty() ? -1 : std::min(at, int(view_.size()) - 1), true);
-    bof_ = view_.empty();
-    eof_ = view_.empty() || wasLast;
+    const bool wasLast = at >= view_.count();
+    setCurrent(view_.nearest(at), true);
+    view_.setEdges(view_.isEmpty(), view_.isEmpty() || wasLast);
 }
 
 void ClientDataSet::removeAll() {
     checkActive();
     discardPending();
-    if (view_.empty())
+    if (view_.isEmpty())
         return;
     std::unordered_set<const DataSetRow*> doomed;
-    const bool everyRow = view_.size() == store_->liveCount();
+    const bool everyRow = std::size_t(view_.count()) == store_->liveCount();
     if (!everyRow)
-        doomed.insert(view_.begin(), view_.end());
-    announceReset();
+        doomed.insert(view_.rows().begin(), view_.rows().end());
+    view_.announceReset();
     store_->log.recordDeletes(store_->rows, [&](const DataSetRow& r) { return everyRow || doomed.count(&r) > 0; }, logChanges_);
     view_.clear();
-    current_ = -1;
-    eof_ = bof_ = true;
-    finishReset();
+    view_.finishReset();
     syncDetails();
 }
 
@@ -393,18 +360,18 @@ void ClientDataSet::postInsert() {
     setState(State::Browse);
     if (!passesFilter(row)) {
         insertAnchor_ = nullptr;
-        setCurrent(current_, true);
+        setCurrent(view_.current(), true);
         return;
     }
-    int at = int(view_.size());
+    int at = view_.count();
     if (ordering_.isOrdered())
-        at = ordering_.placeOf(view_, row, store_->rows);
-    else if (insertAnchor_ && current_ >= 0)
-        at = current_;
+        at = ordering_.placeOf(view_.rows(), row, store_->rows);
+    else if (insertAnchor_ && view_.current() >= 0)
+        at = view_.current();
     insertAnchor_ = nullptr;
-    insertIntoView(at, row);
+    view_.insert(at, row);
     setCurrent(at, true);
-    eof_ = bof_ = false;
+    view_.setEdges(false, false);
 }
 
 void ClientDataSet::postEdit() {
@@ -427,24 +394,20 @@ void ClientDataSet::postEdit() {
 }
 
 void ClientDataSet::repositionCurrent() {
-    const int at = current_;
-    DataSetRow* row = view_[std::size_t(at)];
-    if (!ordering_.isOrdered() && !filtered_) {
-        notifyRowChanged(at);
+    const int at = view_.current();
+    DataSetRow* row = view_.at(at);
+    if (filtered_ && !passesFilter(row)) {
+        view_.remove(at);
+        setCurrent(view_.nearest(at), true);
         return;
     }
-    if (!passesFilter(row)) {
-        removeFromView(at);
-        setCurrent(view_.empty() ? -1 : std::min(at, int(view_.size()) - 1), true);
+    if (!ordering_.isOrdered() || ordering_.isInPlace(view_.rows(), at, store_->rows)) {
+        view_.changed(at);
         return;
     }
-    if (!ordering_.isOrdered() || ordering_.isInPlace(view_, at, store_->rows)) {
-        notifyRowChanged(at);
-        return;
-    }
-    removeFromView(at);
-    const int to = ordering_.placeOf(view_, row, store_->rows);
-    insertIntoView(to, row);
+    view_.remove(at);
+    const int to = ordering_.placeOf(view_.rows(), row, store_->rows);
+    view_.insert(to, row);
     setCurrent(to, true);
 }
 
@@ -577,11 +540,12 @@ bool ClientDataSet::locate(const QString& fields, const QVariantList& values, Lo
         const bool text = f->type() == FieldType::String || f->type() == FieldType::Memo;
         wanted.push_back(text && values.at(i).isValid() ? QVariant(values.at(i).toString()) : f->toStorage(values.at(i)));
     }
-    for (std::size_t r = 0; r < view_.size(); ++r) {
-        if (rowMatches(*view_[r], searched, wanted, options)) {
+    const auto& shown = view_.rows();
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+        if (rowMatches(*shown[r], searched, wanted, options)) {
             checkBrowseMode();
             setCurrent(int(r));
-            eof_ = bof_ = false;
+            view_.setEdges(false, false);
             return true;
         }
     }
@@ -717,103 +681,31 @@ void ClientDataSet::syncDetails() {
 // ---------------------------------------------------------------------------------------------
 // Display controls and notifications
 
-void ClientDataSet::disableControls() { ++disableCount_; }
+void ClientDataSet::disableControls() { view_.disableControls(); }
 
-void ClientDataSet::enableControls() {
-    if (disableCount_ == 0)
-        return;
-    if (--disableCount_ > 0)
-        return;
-    if (resetPending_) {
-        resetPending_ = false;
-        currentPending_ = false;
-        emit dataAboutToBeReset();
-        emit dataReset();
-        emit currentRowChanged(current_);
-    } else if (currentPending_) {
-        currentPending_ = false;
-        emit currentRowChanged(current_);
-    }
-}
-
-void ClientDataSet::announceReset() {
-    if (signalsOn())
-        emit dataAboutToBeReset();
-    else
-        resetPending_ = true;
-}
-
-void ClientDataSet::finishReset() {
-    if (!signalsOn())
-        return;
-    emit dataReset();
-    emit currentRowChanged(current_);
-}
+void ClientDataSet::enableControls() { view_.enableControls(); }
 
 void ClientDataSet::resetView(DataSetRow* keep) {
-    announceReset();
+    view_.announceReset();
     rebuildView(keep);
-    finishReset();
+    view_.finishReset();
     syncDetails();
 }
 
 void ClientDataSet::rebuildView(DataSetRow* keep) {
-    view_.clear();
-    view_.reserve(store_->liveCount());
+    DataSetView::Rows shown;
+    shown.reserve(store_->liveCount());
     for (const auto& row : store_->rows) {
         if (row->isLive() && passesFilter(row.get()))
-            view_.push_back(row.get());
+            shown.push_back(row.get());
     }
-    ordering_.sort(view_);
-    current_ = view_.empty() ? -1 : 0;
-    if (keep) {
-        auto it = std::find(view_.begin(), view_.end(), keep);
-        if (it != view_.end())
-            current_ = int(it - view_.begin());
-    }
-    eof_ = bof_ = view_.empty();
-}
-
-void ClientDataSet::insertIntoView(int at, DataSetRow* row) {
-    if (signalsOn())
-        emit rowsAboutToBeInserted(at, at);
-    else
-        resetPending_ = true;
-    view_.insert(view_.begin() + at, row);
-    if (current_ >= at)
-        ++current_;
-    if (signalsOn())
-        emit rowsInserted(at, at);
-}
-
-void ClientDataSet::removeFromView(int at) {
-    if (signalsOn())
-        emit rowsAboutToBeRemoved(at, at);
-    else
-        resetPending_ = true;
-    view_.erase(view_.begin() + at);
-    if (current_ > at || current_ >= int(view_.size()))
-        --current_;
-    if (signalsOn())
-        emit rowsRemoved(at, at);
-}
-
-void ClientDataSet::notifyRowChanged(int row) {
-    if (signalsOn())
-        emit rowChanged(row);
-    else
-        resetPending_ = true;
+    ordering_.sort(shown);
+    view_.replace(std::move(shown), keep);
 }
 
 void ClientDataSet::setCurrent(int row, bool force) {
-    if (row == current_ && !force)
-        return;
-    current_ = row;
-    if (signalsOn())
-        emit currentRowChanged(current_);
-    else
-        currentPending_ = true;
-    syncDetails();
+    if (view_.setCurrent(row, force))
+        syncDetails();
 }
 
 void ClientDataSet::setState(State state) {
@@ -854,7 +746,7 @@ void ClientDataSet::discardPending() {
 }
 
 DataSetRow* ClientDataSet::currentRowData() const {
-    return current_ >= 0 && current_ < int(view_.size()) ? view_[std::size_t(current_)] : nullptr;
+    return view_.currentRow();
 }
 
 std::unique_ptr<DataSetRow> ClientDataSet::newRow(std::vector<QVariant> values) {

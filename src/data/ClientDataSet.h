@@ -27,6 +27,7 @@
 #include "data/DataRow.h"
 #include "data/DataSetLoader.h"
 #include "data/DataSetOrdering.h"
+#include "data/DataSetView.h"
 #include "data/DeltaRecord.h"
 #include "data/Field.h"
 
@@ -83,10 +84,10 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
-    int recNo() const { return current_ + 1; } // 1-based; 0 when there is no row
-    int currentRow() const { return current_; }  // 0-based; -1 when there is no row
+    bool eof() const { return view_.eof(); }
+    bool bof() const { return view_.bof(); }
+    int recNo() const { return view_.current() + 1; } // 1-based; 0 when there is no row
+    int currentRow() const { return view_.current(); }  // 0-based; -1 when there is no row
     void moveTo(int row);                        // 0-based, clamped
     DataRow rowAt(int row) const;
     DataRow currentRecord() const;
@@ -156,7 +157,7 @@ public:
     // --- Display controls: nested calls are counted; the last enable sends one reset ---
     void disableControls();
     void enableControls();
-    bool controlsDisabled() const { return disableCount_ > 0; }
+    bool controlsDisabled() const { return view_.controlsDisabled(); }
 
 signals:
     // Every change a view needs, announced before and after it happens. While controls are
@@ -199,17 +200,12 @@ private:
     std::shared_ptr<DataSetStore> nestedStoreFor(int fieldIndex);
     void attachStore(std::shared_ptr<DataSetStore> store);
     void syncDetails();
-    // View and notifications
-    void announceReset();
-    void finishReset();
+    // View
+    void move(bool (DataSetView::*step)());
     void resetView(DataSetRow* keep);
     void rebuildView(DataSetRow* keep);
-    void insertIntoView(int at, DataSetRow* row);
-    void removeFromView(int at);
-    void notifyRowChanged(int row);
     void setCurrent(int row, bool force = false);
     void setState(State state);
-    bool signalsOn() const { return disableCount_ == 0; }
     // Helpers
     void checkActive() const;
     void checkBrowseMode();
@@ -222,10 +218,7 @@ private:
     std::unique_ptr<DataSetStore> ownStore_;     // rows of a plain dataset; empty for a nested one
     std::shared_ptr<DataSetStore> heldStore_;    // a nested dataset's rows: its master row's
     DataSetStore* store_ = nullptr;              // ownStore_ or heldStore_
-    std::vector<DataSetRow*> view_;              // visible rows in display order
-    int current_ = -1;
-    bool eof_ = true;
-    bool bof_ = true;
+    DataSetView view_{*this};                    // visible rows in display order, current row
     State state_ = State::Inactive;
     std::unique_ptr<DataSetRow> pending_;        // row being inserted
     DataSetRow* insertAnchor_ = nullptr;         // insert(): the row it goes before
@@ -238,9 +231,6 @@ private:
     QPointer<ClientDataSet> master_;
     int masterField_ = -1;
     std::vector<QPointer<ClientDataSet>> details_;
-    int disableCount_ = 0;
-    bool resetPending_ = false;
-    bool currentPending_ = false;
     quint64 nextRowId_ = 1;
 };
 
