@@ -1,5 +1,6 @@
 #include "data/ClientDataSet.h"
 
+#include "data/DataSetSearch.h"
 #include "data/DataSetStore.h"
 #include "data/DisplayFormat.h"
 #include "data/ExactDecimal.h"
@@ -529,59 +530,19 @@ void ClientDataSet::applyOrder() {
 
 bool ClientDataSet::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
     checkActive();
-    const QStringList names = DataSetOrdering::fieldList(fields);
-    if (names.size() != values.size())
-        throw QvError(described(QStringLiteral("%1 campos e %2 valores na busca.").arg(names.size()).arg(values.size())));
-    std::vector<const Field*> searched;
-    std::vector<QVariant> wanted;
-    for (int i = 0; i < names.size(); ++i) {
-        const Field* f = fieldByName(names.at(i));
-        searched.push_back(f);
-        const bool text = f->type() == FieldType::String || f->type() == FieldType::Memo;
-        wanted.push_back(text && values.at(i).isValid() ? QVariant(values.at(i).toString()) : f->toStorage(values.at(i)));
-    }
-    const auto& shown = view_.rows();
-    for (std::size_t r = 0; r < shown.size(); ++r) {
-        if (rowMatches(*shown[r], searched, wanted, options)) {
-            checkBrowseMode();
-            setCurrent(int(r));
-            view_.setEdges(false, false);
-            return true;
-        }
-    }
-    return false;
+    const DataSetSearch search(*this, fields, values, options.testFlag(LocateCaseInsensitive), options.testFlag(LocatePartialKey));
+    // A pending edit is posted first: posting may move rows, and the search must see it.
+    checkBrowseMode();
+    const int found = search.firstIn(view_.rows());
+    if (found < 0)
+        return false;
+    setCurrent(found);
+    view_.setEdges(false, false);
+    return true;
 }
 
 bool ClientDataSet::locate(const QString& field, const QVariant& value, LocateOptions options) {
     return locate(field, QVariantList{value}, options);
-}
-
-bool ClientDataSet::rowMatches(const DataSetRow& row, const std::vector<const Field*>& fields,
-                               const std::vector<QVariant>& wanted, LocateOptions options) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const QVariant& have = row.values[std::size_t(fields[i]->index())];
-        const QVariant& want = wanted[i];
-        const bool text = fields[i]->type() == FieldType::String || fields[i]->type() == FieldType::Memo;
-        if (!have.isValid() || !want.isValid()) {
-            // An empty search text finds an empty (null) text, as an edit hands it over.
-            const bool emptyText = text && (!want.isValid() || want.toString().isEmpty());
-            if (have.isValid() || !(emptyText || !want.isValid()))
-                return false;
-            continue;
-        }
-        if (!text) {
-            if (!(have == want))
-                return false;
-            continue;
-        }
-        const QString& h = *static_cast<const QString*>(have.constData());
-        const QString w = want.toString();
-        const Qt::CaseSensitivity cs = options.testFlag(LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        const bool ok = options.testFlag(LocatePartialKey) ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 void ClientDataSet::setFilter(FilterPredicate predicate) {

@@ -187,8 +187,6 @@ private:
     void checkRequired(const std::vector<QVariant>& values) const;
     // Order, search, filter
     void applyOrder();
-    static bool rowMatches(const DataSetRow& row, const std::vector<const Field*>& fields,
-                           const std::vector<QVariant>& wanted, LocateOptions options);
     bool passesFilter(const DataSetRow* row) const;
     // Loading (DataSetLoader)
     void loadReserve(std::size_t rows);

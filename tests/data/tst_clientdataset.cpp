@@ -347,6 +347,27 @@ private slots:
         QCOMPARE(ds->value(QStringLiteral("ID")).toInt(), found ? expectedId : 4);
     }
 
+    // Posting the pending row moves rows of an ordered view: the row found must be current.
+    void locatePostsThePendingRowFirst() {
+        auto ds = sizes({{1, "a", "35"}, {2, "b", "36"}});
+        ds->setIndexFieldNames(QStringLiteral("TAM"));
+        ds->append();
+        ds->setValue(0, 3);
+        ds->setValue(QStringLiteral("TAM"), QStringLiteral("30"));
+        QVERIFY(ds->locate(QStringLiteral("ID"), 2));
+        QCOMPARE(ds->state(), ClientDataSet::State::Browse);
+        QCOMPARE(ds->value(QStringLiteral("ID")).toInt(), 2);
+
+        ds->first();
+        ds->edit();
+        ds->setValue(QStringLiteral("TAM"), QStringLiteral("40"));
+        QVERIFY(ds->locate(QStringLiteral("TAM"), QStringLiteral("40"))); // its posted value
+        QCOMPARE(ds->value(QStringLiteral("ID")).toInt(), 3);
+        QVERIFY(ds->locate(QStringLiteral("ID"), 1));
+        QCOMPARE(ds->value(QStringLiteral("TAM")).toString(), QStringLiteral("35"));
+        QCOMPARE(column(*ds, QStringLiteral("ID")), QStringList({"1", "2", "3"}));
+    }
+
     void filterHidesRowsAndFollowsEdits() {
         auto ds = sizes({{1, "a", "34"}, {2, "b", "35"}, {3, "c", "34"}});
         ds->setFilter([](const DataRow& row) { return row.value(QStringLiteral("TAM")).toString() == QLatin1String("34"); });
