@@ -69,6 +69,7 @@ public:
     QLocale locale() const { return locale_; }
     void setNow(const QDateTime& now) { now_ = now; } // a fixed clock (tests); invalid = the clock
     void setDialogHandler(DialogHandler* handler) { dialogs_ = handler; }
+    DialogHandler* dialogHandler() const { return dialogs_; }
 
     // Shows the template's dialog pages in order; false when one was cancelled. Without a
     // handler the pages are skipped.
