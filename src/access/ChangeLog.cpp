@@ -149,6 +149,23 @@ QString ValueText(const DeltaRecord& record, int fieldIndex, bool newImage) {
     }
 }
 
+namespace {
+
+SecretValuePredicate& secretPredicate() {
+    static SecretValuePredicate predicate;
+    return predicate;
+}
+
+} // namespace
+
+void SetSecretValuePredicate(SecretValuePredicate predicate) {
+    secretPredicate() = std::move(predicate);
+}
+
+bool IsSecretValue(const QString& table, const DeltaRecord& record, const QString& column) {
+    return secretPredicate() && secretPredicate()(table, record, column);
+}
+
 } // namespace changelog
 
 using namespace changelog;
@@ -168,13 +185,34 @@ QString imageText(const DeltaRecord& record, const QString& column, bool newImag
 TChangeLogWriter::TChangeLogWriter(SqlConnection& connection, const QString& userName)
     : connection_(connection), userName_(userName) {}
 
+TChangeLogWriter::~TChangeLogWriter() = default;
+
+void TChangeLogWriter::execute(const LogFields& fields, const QDateTime& serverTime) {
+    // Outside a transaction each record is a statement of its own, committed at once.
+    if (!connection_.inTransaction()) {
+        ExecuteGravaLog(connection_, fields, serverTime);
+        return;
+    }
+    if (!gravaLog_)
+        gravaLog_ = std::make_unique<SqlQuery>(
+            &connection_, QStringLiteral("execute procedure GRAVALOG (:CHAVE, :ARQ, :CAMPO, :USUARIO, :DATA, :VRANT, :VRATU)"));
+    gravaLog_->setParam(QStringLiteral("CHAVE"), fields.key);
+    gravaLog_->setParam(QStringLiteral("ARQ"), fields.table);
+    gravaLog_->setParam(QStringLiteral("CAMPO"), fields.column);
+    gravaLog_->setParam(QStringLiteral("USUARIO"), fields.user);
+    gravaLog_->setParam(QStringLiteral("DATA"), serverTime.isValid() ? QVariant(serverTime) : QVariant());
+    gravaLog_->setParam(QStringLiteral("VRANT"), fields.before);
+    gravaLog_->setParam(QStringLiteral("VRATU"), fields.after);
+    gravaLog_->execSql();
+}
+
 QDateTime TChangeLogWriter::serverTime() {
     return connection_.selectValue(QStringLiteral("select cast('now' as timestamp) from RDB$DATABASE")).toDateTime();
 }
 
 void TChangeLogWriter::WriteLogRecord(const QString& key, const QString& table, const QString& column,
                                       const QString& before, const QString& after) {
-    ExecuteGravaLog(connection_, CutLogFields(key, table, column, userName_, before, after), serverTime());
+    execute(CutLogFields(key, table, column, userName_, before, after), serverTime());
 }
 
 QStringList TChangeLogWriter::PrimaryKeyColumns(const QString& table) {
@@ -221,11 +259,10 @@ void TChangeLogWriter::LogChanges(const QString& table, const DeltaRecord& recor
         keyParts << imageText(record, column, newImage);
     QString key = keyParts.join(QLatin1Char('|'));
     const QString upperTable = table.toUpper();
-    QDateTime now; // read once, when the first record is written
+    // DATA is left to GRAVALOG (CURRENT_TIMESTAMP of the database server): the same clock as
+    // ServerNow, without one more statement per record inside the caller's transaction.
     const auto write = [&](const QString& column, const QString& before, const QString& after) {
-        if (!now.isValid())
-            now = serverTime();
-        ExecuteGravaLog(connection_, CutLogFields(key, table, column, userName_, before, after), now);
+        execute(CutLogFields(key, table, column, userName_, before, after), QDateTime());
     };
 
     if (record.kind() != DeltaRecord::Kind::Modify) {
@@ -254,7 +291,11 @@ void TChangeLogWriter::LogChanges(const QString& table, const DeltaRecord& recor
             continue;
         const QString before = ValueText(record, i, false);
         const QString after = ValueText(record, i, true);
-        if (before != after)
+        if (before == after)
+            continue;
+        if (IsSecretValue(table, record, record.fieldName(i)))
+            write(record.fieldName(i), QLatin1String(kSecretLogText), QLatin1String(kSecretLogText));
+        else
             write(record.fieldName(i), before, after);
     }
 }

@@ -4,10 +4,13 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class ClientDataSet;
 class DeltaRecord;
 class SqlConnection;
+class SqlQuery;
 
 // The change log (Part 5.2): records written by the database's procedure GRAVALOG.
 //
@@ -43,14 +46,24 @@ const QHash<QString, QStringList>& KeyFieldTable();
 // The value of one column of a delta image as the log writes it (empty for NULL).
 QString ValueText(const DeltaRecord& record, int fieldIndex, bool newImage);
 
+// Secret values (passwords, keys) are logged as "alterado", never with their text. The parameter
+// catalogue installs a predicate that recognises its secrets among PARAM rows; without one no
+// value counts as secret.
+inline constexpr char kSecretLogText[] = "alterado";
+using SecretValuePredicate = std::function<bool(const QString& table, const DeltaRecord& record, const QString& column)>;
+void SetSecretValuePredicate(SecretValuePredicate predicate);
+bool IsSecretValue(const QString& table, const DeltaRecord& record, const QString& column);
+
 } // namespace changelog
 
 // The writer of the global data module (DmGlobal): WriteLogRecord, KeyFieldsOf,
 // PrimaryKeyColumns and LogChanges, on one connection with one user name.
 class TChangeLogWriter {
 public:
-    // userName: the context's UserName (empty in this program).
+    // userName: the context's UserName (empty in this program). One writer may serve a whole
+    // save: its GRAVALOG statement is prepared once per transaction and reused for every record.
     TChangeLogWriter(SqlConnection& connection, const QString& userName);
+    ~TChangeLogWriter();
 
     SqlConnection& connection() const { return connection_; }
 
@@ -72,12 +85,15 @@ public:
 
 private:
     QDateTime serverTime();
+    void execute(const changelog::LogFields& fields, const QDateTime& serverTime);
 
     SqlConnection& connection_;
     QString userName_;
+    std::unique_ptr<SqlQuery> gravaLog_;
 };
 
 // The hook the provider's apply and UpdateTransaction call once per written delta record, on
 // the connection of the transaction, before it commits. The user name is the context's
-// (SistemaIfCreated()->UserName(); empty without a context).
+// (SistemaIfCreated()->UserName(); empty without a context). For a save of many rows, a
+// TChangeLogWriter kept for the save is cheaper (it prepares GRAVALOG once).
 void LogChanges(SqlConnection& connection, const QString& table, const DeltaRecord& record);

@@ -4,10 +4,13 @@
 #include "access/UDmIbAcesso.h"
 #include "kit/SupportMenuRegistry.h"
 #include "params/FParametrosFomulario.h"
+#include "params/UParametroSistema.h"
 
 void RegisterSupportWindows() {
     // The context reads the user's branches and groups through the access module (Part 5.1).
     RegisterAccessModule();
+    // The change log writes "alterado" for secret parameters changed through any dataset.
+    RegisterParameterSecrets();
     // Each window joins the menu with one registerFactory call as its module becomes part of
     // the program; an entry without a factory stays hidden. Windows of this program:
     //   SupportWindow::ChangeLog        -> TfrmLogAtuAplic(owner, "ZVK", window name)

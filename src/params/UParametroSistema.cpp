@@ -1,6 +1,10 @@
 #include "params/UParametroSistema.h"
 
+#include "access/ChangeLog.h"
+#include "data/DeltaRecord.h"
 #include "utils/QvError.h"
+
+#include <QSet>
 
 #include <QFile>
 
@@ -107,4 +111,26 @@ TParametrosSistema& ParametrosSistema() {
         return built;
     }();
     return *catalogue;
+}
+
+bool IsSecretParameter(const QString& group, const QString& name) {
+    static const QSet<QString> secrets = [] {
+        QSet<QString> found;
+        const TParametrosSistema& catalogue = ParametrosSistema();
+        for (int i = 0; i < catalogue.count(); ++i)
+            if (catalogue.at(i)->Secreto)
+                found.insert(catalogue.at(i)->Grupo + QLatin1Char('\n') + catalogue.at(i)->Param);
+        return found;
+    }();
+    return secrets.contains(group + QLatin1Char('\n') + name);
+}
+
+void RegisterParameterSecrets() {
+    changelog::SetSecretValuePredicate([](const QString& table, const DeltaRecord& record, const QString& column) {
+        if (table.compare(QLatin1String("PARAM"), Qt::CaseInsensitive) != 0 ||
+            column.compare(QLatin1String("VALOR_PA"), Qt::CaseInsensitive) != 0)
+            return false;
+        return IsSecretParameter(record.value(QStringLiteral("GRUPO_PA")).toString(),
+                                 record.value(QStringLiteral("PARAM_PA")).toString());
+    });
 }

@@ -44,3 +44,8 @@ private:
 TParametrosSistema& ParametrosSistema();
 // The catalogue table compiled into the program.
 QString CatalogueTableText();
+// Whether the catalogue marks (group, name) as a secret (any of its registrations).
+bool IsSecretParameter(const QString& group, const QString& name);
+// Makes the change log write "alterado" for the VALOR_PA of a secret PARAM row, whoever
+// changes it through a dataset (changelog::SetSecretValuePredicate).
+void RegisterParameterSecrets();

@@ -7,7 +7,10 @@
 #include "data/SqlConnection.h"
 #include "kit/SupportMenuRegistry.h"
 #include "params/FParametrosFomulario.h"
+#include "access/ChangeLog.h"
+#include "data/DeltaRecord.h"
 #include "params/UParametro.h"
+#include "params/UParametroSistema.h"
 #include "utils/QvError.h"
 
 #include <QCheckBox>
@@ -218,6 +221,24 @@ private slots:
         QCOMPARE(site.param("SENHA", "SMTP").toString(), QStringLiteral("nova"));
         QCOMPARE(site.other->selectValue("select VRANT_LA || '/' || VRATU_LA from LOG_ALTERACOES").toString(),
                  QStringLiteral("alterado/alterado"));
+    }
+
+    void secretParametersChangedThroughADataSetAreLoggedAsChanged() {
+        Site site;
+        RegisterParameterSecrets();
+        const auto paramRow = [](const QString& group, const QString& name, const QString& before, const QString& after) {
+            return DeltaRecord(DeltaRecord::Kind::Modify, 1, {"GRUPO_PA", "PARAM_PA", "VALOR_PA"},
+                               {FieldType::String, FieldType::String, FieldType::String},
+                               {ProviderFlags(InUpdate), ProviderFlags(InUpdate), ProviderFlags(InUpdate)},
+                               {group, name, before}, {group, name, after});
+        };
+        TChangeLogWriter writer(*site.other, "");
+        writer.LogChanges("PARAM", paramRow("WEBSERVICES_ZVK", "PROXY_PASS", "velha", "nova"));
+        writer.LogChanges("PARAM", paramRow("WEBSERVICES_ZVK", "PROXY_USER", "ana", "bia"));
+        QCOMPARE(site.other->selectValue("select list(T, ' ') from (select CHAVE_LA || ':' || VRANT_LA || '>' || VRATU_LA as T "
+                                         "from LOG_ALTERACOES order by ID_LA)").toString(),
+                 QStringLiteral("WEBSERVICES_ZVK|PROXY_PASS:alterado>alterado WEBSERVICES_ZVK|PROXY_USER:ana>bia"));
+        changelog::SetSecretValuePredicate({});
     }
 
     void copyReference() {
