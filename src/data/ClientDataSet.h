@@ -13,13 +13,16 @@
 //   cds->applyUpdates(0);                            // one transaction; merged on success
 //
 // The parts: DataSetOrdering keeps the order, DataSetChangeLog what changed since the last
-// merge, DataSetLoader is the provider's way in; this class holds the rows, the view, the
-// current row and the editing state, and tells views every change.
+// merge, DataSetView the rows shown and the current row (and tells views every change),
+// DataSetSearch what locate looks for, DataSetLoader is the provider's one way in. This class
+// holds the rows and the editing state, keeps nested datasets on their master's row, and
+// decides what each call changes.
 //
 // In-memory datasets: declare fields, then createDataSet(). Rows are kept in their natural
 // order (fill order, appends at the end, insert() before the current row) unless an index is
 // set. Text compares ordinally (UTF-16 code units, case-sensitive unless the named index says
-// otherwise): "10" sorts before "9" and "B" before "a". NULL sorts before every value.
+// otherwise): "10" sorts before "9" and "B" before "a". NULL sorts before every value
+// (after them in a descending index); rows with equal keys keep their natural order.
 // Navigation while editing posts first, as grids expect; edit() on an empty dataset appends.
 // A nested dataset (setDataSetField) shows the rows its master's current row holds in a
 // DataSet field and follows that row, also while the master row is still being inserted.
