@@ -50,6 +50,12 @@ private slots:
         QVERIFY(sawError);
     }
 
+    void documentedExampleLoadsWithoutWarnings() {
+        const auto t = TemplateLoader::loadFile(QStringLiteral(QV_REPORT_TEST_DIR "/../../resources/reports/LoteCxUnit-exemplo.xml"));
+        QVERIFY2(t->warnings.isEmpty(), qPrintable(t->warnings.join(u'\n')));
+        QVERIFY(t->dialogPage(QStringLiteral("dpOrdenacao")));
+    }
+
     void warnings_data() {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("warning");

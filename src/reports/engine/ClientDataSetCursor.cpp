@@ -34,6 +34,8 @@ int ClientDataSetCursor::fieldIndex(const QString& name) const {
 }
 
 QVariant ClientDataSetCursor::value(int index) const {
+    if (!dataSet_ || !dataSet_->isActive() || dataSet_->isEmpty())
+        return {};
     return dataSet_->value(index);
 }
 

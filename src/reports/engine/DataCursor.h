@@ -23,7 +23,8 @@ public:
     virtual QString fieldName(int index) const = 0;
     // Case-insensitive; -1 when absent. The default searches fieldName().
     virtual int fieldIndex(const QString& name) const;
-    // In the Field::value() representation; invalid = NULL.
+    // In the Field::value() representation; invalid = NULL. Past the end: the last row's
+    // values when the source keeps them (a ClientDataSet does), else NULL.
     virtual QVariant value(int index) const = 0;
     virtual FieldType fieldType(int index) const { Q_UNUSED(index); return FieldType::String; }
     // A value of this field as a grid shows it (the field's display format). The default uses

@@ -107,9 +107,7 @@ public:
         if (!frozen_.isEmpty())
             if (const auto it = frozen_.constFind(b.cursor); it != frozen_.cend())
                 return (*it)->value(b.index);
-        if (b.cursor->eof())
-            return {};
-        return b.cursor->value(b.index);
+        return b.cursor->value(b.index); // at the end: the last row (FastReport's way), or Null
     }
 
     bool variable(const QString& name, QVariant* value) override {
@@ -333,6 +331,17 @@ private:
 
     // ---------------------------------------------------------------- passes
     void pass() {
+        // Every dataset stands on its first row, so a title sees the first record.
+        for (DataCursor* c : in_.dataSets) {
+            if (!c)
+                continue;
+            if (!walking_.contains(c)) {
+                c->beginWalk();
+                walking_.insert(c);
+                walkOrder_.push_back(c);
+            }
+            c->first();
+        }
         for (const PageStructure& s : structures_) {
             if (cancelled_)
                 break;
@@ -474,7 +483,7 @@ private:
     QVariant frozenOr(DataCursor* c, int index) {
         if (const auto it = frozen_.constFind(c); it != frozen_.cend())
             return (*it)->value(index);
-        return c->eof() ? QVariant() : c->value(index);
+        return c->value(index);
     }
 
     struct FrozenRow {
