@@ -2,9 +2,12 @@
 // variables, two passes for total pages, pages handed over as they are made, cancelling,
 // dialog pages.
 #include "data/ClientDataSet.h"
+#include "reports/engine/BarcodePainter.h"
 #include "reports/engine/ModelCursor.h"
+#include "reports/engine/PageRenderer.h"
 #include "reports/engine/ReportEngine.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -177,6 +180,63 @@ private slots:
         QCOMPARE(dialogs.shown, QStringList({"dpOrdenacao"}));
         dialogs.answer = false;
         QVERIFY(!engine.showDialogs());
+    }
+
+    void pictureFromABlobField() {
+        QImage red(8, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        ClientDataSet cds;
+        cds.addField(QStringLiteral("FOTO"), FieldType::Blob);
+        cds.createDataSet();
+        cds.appendRecord({png});
+        cds.appendRecord({QVariant()});
+        cds.appendRecord({QByteArray("not a picture")});
+        ReportEngine engine;
+        engine.loadTemplate(bandReport("<band type=\"masterData\" name=\"M\" dataset=\"d\" height=\"10\">"
+                                       "<picture name=\"P\" width=\"20\" height=\"10\" expression=\"d.&quot;FOTO&quot;\"/></band>"));
+        engine.setDataSet(QStringLiteral("d"), &cds);
+        const ReportDocument doc = engine.prepare();
+        const auto& items = doc.pages[0].items;
+        QCOMPARE(items.size(), std::size_t(3));
+        QCOMPARE(items[0].image.size(), QSize(8, 4));
+        QCOMPARE(items[0].image.pixelColor(1, 1), QColor(Qt::red));
+        QVERIFY(items[1].image.isNull());
+        QVERIFY(items[2].image.isNull());
+        QVERIFY(doc.warnings.join(u'\n').contains(QStringLiteral("M.P: imagem do campo não pôde ser lida")));
+        // Drawn keeping its aspect: red in the middle of the 20 x 10 mm box at 96 dpi.
+        const QImage page = PageRenderer::renderImage(doc.pages[0], 96);
+        const double k = 96 / 25.4;
+        QCOMPARE(page.pixelColor(int(20 * k), int(15 * k)), QColor(Qt::red));
+    }
+
+    void barcodes_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("code 128") << int(BarcodeKind::Code128) << "7891234510000" << true;
+        QTest::newRow("ean-13 from 12 digits") << int(BarcodeKind::Ean13) << "789123451000" << true;
+        QTest::newRow("ean-13 letters") << int(BarcodeKind::Ean13) << "ABC" << false;
+        QTest::newRow("code 39") << int(BarcodeKind::Code39) << "LOTE-12" << true;
+        QTest::newRow("code 39 lower case is refused") << int(BarcodeKind::Code39) << "a~b" << false;
+        QTest::newRow("qr with accents") << int(BarcodeKind::QrCode) << "Lote ação 12" << true;
+        QTest::newRow("empty") << int(BarcodeKind::Code128) << "" << false;
+    }
+    void barcodes() {
+        QFETCH(int, kind);
+        QFETCH(QString, data);
+        QFETCH(bool, valid);
+        QString error;
+        const QImage image = BarcodePainter::render(BarcodeKind(kind), data, true, &error);
+        QCOMPARE(!image.isNull(), valid);
+        QCOMPARE(error.isEmpty(), valid);
+        if (valid) {
+            QVERIFY(image.width() > 10);
+            QVERIFY(image.allGray());
+        }
     }
 
     void keepTogetherMovesMasterWithDetails() {
