@@ -2,6 +2,8 @@
 #include "LocalPeer.h"
 #include "access/FLogAtuAplic.h"
 #include "access/VersionLog.h"
+#include "common/SistemaFolder.h"
+#include "core/UGlobal.h"
 #include "data/DataSetModel.h"
 #include "kit/SupportMenuRegistry.h"
 #include "net/EHttpError.h"
@@ -176,6 +178,22 @@ private slots:
             QVERIFY2(error.text().startsWith(QStringLiteral("Erro na Requisição: não foi possível consultar o log de versões")),
                      qPrintable(error.text()));
         }
+    }
+
+    void serviceAddressFromParametrosIni() {
+        SistemaFolder folder;
+        folder.writeStandard("nenhum.fdb");
+        std::unique_ptr<TSistema> sistema = folder.build();
+        try {
+            versionlog::ServiceBaseUrl(*sistema);
+            QFAIL("no error");
+        } catch (const QvError& error) {
+            QVERIFY(error.text().contains(QStringLiteral("não está configurado")));
+            QVERIFY(error.text().contains(QStringLiteral("LogVersoes")));
+        }
+        folder.writeStandard("nenhum.fdb", QStringLiteral("[WebServices]\nLogVersoes=%1\n").arg(peer_->baseUrl()));
+        sistema = folder.build();
+        QCOMPARE(versionlog::ServiceBaseUrl(*sistema), peer_->baseUrl());
     }
 
     void tenSecondTimeOut() {
