@@ -19,6 +19,7 @@ private slots:
     void postJsonAndHeaders();
     void postMultipart();
     void basicAuth();
+    void throughProxyWithCredentials();
     void cookiesStayWithTheClient();
     void redirectsWithinLimit();
     void tooManyRedirects();
@@ -160,6 +161,17 @@ void TestHttpClient::basicAuth() {
         QCOMPARE(error.status(), 401);
         QVERIFY(!error.text().contains(QStringLiteral("errada")));
     }
+}
+
+void TestHttpClient::throughProxyWithCredentials() {
+    HttpClient http;
+    http.setProxy({QStringLiteral("127.0.0.1"), peer_->port(), QStringLiteral("proxyuser"), QStringLiteral("proxysenha")});
+    // The host does not exist: only the proxy can answer (curl leaves the name to the proxy).
+    const HttpResponse reply = http.get(QStringLiteral("http://quorvel-teste.invalid/echo"));
+    const QJsonObject echo = QJsonDocument::fromJson(reply.body).object();
+    QVERIFY(echo.value(QStringLiteral("proxied")).toBool());
+    QCOMPARE(echo.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Proxy-Authorization")).toString(),
+             QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("proxyuser:proxysenha").toBase64()));
 }
 
 void TestHttpClient::cookiesStayWithTheClient() {

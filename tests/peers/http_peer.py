@@ -12,6 +12,7 @@ killed. Routes:
   /cookie/set, /cookie/get  sets a session cookie; echoes the Cookie header
   /auth                     Basic quorvel:segredo, 401 otherwise
   /last-request             JSON of the request before this one
+  "GET http://host/path"    served as /path (the peer acts as a forward proxy); "proxied" in /echo
   any path in --replies     the reply given there: {"path": {"status": 200, "body": "...",
                             "content_type": "...", "delay_ms": 0}}
 """
@@ -53,6 +54,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def handle_any(self):
         body = self.read_body()
+        proxied = self.path.startswith("http://")
+        if proxied:  # a forward-proxy request: "GET http://host:port/path"
+            self.path = "/" + self.path.split("/", 3)[3] if self.path.count("/") >= 3 else "/"
         path = self.path.split("?")[0]
         parts = [p for p in path.split("/") if p]
         record = {
@@ -60,6 +64,7 @@ class Handler(BaseHTTPRequestHandler):
             "path": self.path,
             "headers": {k: v for k, v in self.headers.items()},
             "body": body.decode("utf-8", "replace"),
+            "proxied": proxied,
         }
         if path != "/last-request":
             with LOCK:
