@@ -4,10 +4,10 @@
 //   build-reports/bench/bench_report --benchmark_counters_tabular=true
 #include "data/ClientDataSet.h"
 #include "data/DisplayFormat.h"
+#include "reports/engine/Exporters.h"
 #include "reports/engine/FunctionRegistry.h"
 #include "reports/engine/PageRenderer.h"
 #include "reports/engine/ReportEngine.h"
-#include "reports/engine/ReportExporter.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -48,7 +48,8 @@ ClientDataSet& data() {
         d->addField(QStringLiteral("ID"), FieldType::Integer);
         d->addField(QStringLiteral("DESC_PROD"), FieldType::String, 60);
         d->addField(QStringLiteral("MARCA"), FieldType::String, 20);
-        d->addField(QStringLiteral("VALOR"), FieldType::Numeric, 2)->setDisplayFormat(QStringLiteral("#,##0.00"));
+        d->addField(QStringLiteral("VALOR"), FieldType::Numeric, 2)
+            ->setDisplayFormat(QStringLiteral("#,##0.00"));
         d->addField(QStringLiteral("DATA"), FieldType::Date);
         d->addField(QStringLiteral("TAM"), FieldType::Integer);
         d->addField(QStringLiteral("CODBAR"), FieldType::String, 20);
@@ -56,8 +57,9 @@ ClientDataSet& data() {
         d->createDataSet();
         d->disableControls();
         for (int i = 0; i < kRows; ++i)
-            d->appendRecord({i + 1, QStringLiteral("Sapato modelo %1 couro").arg(i % 97), QStringLiteral("MARCA%1").arg(i % 7),
-                             10.0 + (i % 1000) * 1.25, QDate(2024, 1, 1).addDays(i % 365), 34 + i % 10,
+            d->appendRecord({i + 1, QStringLiteral("Sapato modelo %1 couro").arg(i % 97),
+                             QStringLiteral("MARCA%1").arg(i % 7), 10.0 + (i % 1000) * 1.25,
+                             QDate(2024, 1, 1).addDays(i % 365), 34 + i % 10,
                              QStringLiteral("789%1").arg(i, 10, 10, QLatin1Char('0')), 0.5 + (i % 13) * 0.1});
         d->enableControls();
         return d;
@@ -123,7 +125,8 @@ void BM_LayoutOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(plainLoop());
         plainNs += timer.nsecsElapsed();
     }
-    state.counters["x_plain_loop"] = (double(layoutNs) / double(state.iterations())) / (double(plainNs) / 3.0);
+    state.counters["x_plain_loop"] =
+        (double(layoutNs) / double(state.iterations())) / (double(plainNs) / 3.0);
 }
 BENCHMARK(BM_LayoutOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -136,7 +139,9 @@ std::size_t plainLoop() {
     for (d.first(); !d.eof(); d.next()) {
         for (int f = 0; f < 8; ++f) {
             const Field* field = d.field(f);
-            chars += DisplayFormat::format(d.value(f), field->type(), field->scale(), field->displayFormat(), locale).size();
+            chars += DisplayFormat::format(d.value(f), field->type(), field->scale(), field->displayFormat(),
+                                           locale)
+                         .size();
         }
     }
     d.enableControls();

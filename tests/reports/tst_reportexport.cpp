@@ -1,8 +1,8 @@
 // Exports: CSV and text compared whole; PDF by page count and text (pdftotext); XLSX and ODS
 // opened back (unzip) and read for cell values and types; the others by content.
 #include "data/ClientDataSet.h"
+#include "reports/engine/Exporters.h"
 #include "reports/engine/ReportEngine.h"
-#include "reports/engine/ReportExporter.h"
 #include "utils/Win1252.h"
 
 #include <QGuiApplication>
@@ -109,7 +109,8 @@ private slots:
         QCOMPARE(progress, QList<int>({1, 2, 3}));
         const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {path("r.pdf")}));
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), qPrintable(info));
-        const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("r.pdf"), QStringLiteral("-")}));
+        const QString text = QString::fromUtf8(run(
+            QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("r.pdf"), QStringLiteral("-")}));
         QVERIFY2(text.contains(QStringLiteral("Relatório; teste")), qPrintable(text.left(400)));
         QVERIFY(text.contains(QStringLiteral("Ação \"x\"")));
         QVERIFY(text.contains(QStringLiteral("1.234,50")));
@@ -122,17 +123,28 @@ private slots:
             QSKIP("unzip is not installed");
         XlsxExporter xlsx;
         xlsx.exportDocument(doc_, path("r.xlsx"));
-        const QString sheet = QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/worksheets/sheet1.xml")}));
-        const QString strings = QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/sharedStrings.xml")}));
+        const QString sheet =
+            QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"),
+                                                            QStringLiteral("xl/worksheets/sheet1.xml")}));
+        const QString strings =
+            QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"),
+                                                            QStringLiteral("xl/sharedStrings.xml")}));
         QVERIFY2(!sheet.isEmpty(), "sheet1.xml missing");
         // B2 = 1234.5 as a number (no t="s"), C2 = 2024-03-05 as a date serial, D2 = 3.
-        QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B2\" s=\"\\d+\"><v>1234.5</v></c>"))), qPrintable(sheet));
-        QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>45356</v></c>"))));
+        QVERIFY2(
+            sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B2\" s=\"\\d+\"><v>1234.5</v></c>"))),
+            qPrintable(sheet));
+        QVERIFY(
+            sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>45356</v></c>"))));
         QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"D2\"( s=\"\\d+\")?><v>3</v></c>"))));
-        QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"A2\" t=\"s\"( s=\"\\d+\")?><v>\\d+</v></c>"))));
-        QVERIFY(strings.contains(QStringLiteral("Ação &quot;x&quot;")) || strings.contains(QStringLiteral("Ação \"x\"")));
+        QVERIFY(sheet.contains(
+            QRegularExpression(QStringLiteral("<c r=\"A2\" t=\"s\"( s=\"\\d+\")?><v>\\d+</v></c>"))));
+        QVERIFY(strings.contains(QStringLiteral("Ação &quot;x&quot;")) ||
+                strings.contains(QStringLiteral("Ação \"x\"")));
         QVERIFY(strings.contains(QStringLiteral("Relatório; teste")));
-        const QString styles = QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/styles.xml")}));
+        const QString styles =
+            QString::fromUtf8(run(QStringLiteral("unzip"),
+                                  {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/styles.xml")}));
         QVERIFY(styles.contains(QStringLiteral("#,##0.00")));
         QVERIFY(styles.contains(QStringLiteral("dd/mm/yyyy")));
     }
@@ -143,14 +155,18 @@ private slots:
         const ReportDocument big = exportDocument(130);
         OdsExporter ods;
         ods.exportDocument(big, path("r.ods"));
-        const QByteArray mimetype = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.ods"), QStringLiteral("mimetype")});
+        const QByteArray mimetype =
+            run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.ods"), QStringLiteral("mimetype")});
         QCOMPARE(mimetype, QByteArray("application/vnd.oasis.opendocument.spreadsheet"));
-        const QString listing = QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-l"), path("r.ods")}));
+        const QString listing =
+            QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-l"), path("r.ods")}));
         QVERIFY(listing.indexOf(QStringLiteral("mimetype")) < listing.indexOf(QStringLiteral("content.xml")));
-        const QString content = QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.ods"), QStringLiteral("content.xml")}));
+        const QString content = QString::fromUtf8(run(
+            QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.ods"), QStringLiteral("content.xml")}));
         QCOMPARE(content.count(QStringLiteral("<table:table ")), 3);
         QVERIFY(content.contains(QStringLiteral("office:value-type=\"float\" office:value=\"1234.5\"")));
-        QVERIFY(content.contains(QStringLiteral("office:value-type=\"date\" office:date-value=\"2024-03-05\"")));
+        QVERIFY(
+            content.contains(QStringLiteral("office:value-type=\"date\" office:date-value=\"2024-03-05\"")));
         QVERIFY(content.contains(QStringLiteral("office:value-type=\"string\"><text:p>b;c</text:p>")));
     }
 
@@ -174,7 +190,7 @@ private slots:
         const QString s = QString::fromUtf8(h.readAll());
         QVERIFY(s.contains(QStringLiteral("Ação &quot;x&quot;")));
         QVERIFY(s.contains(QStringLiteral("data:image/png;base64,"))); // the barcodes
-        QVERIFY(s.contains(QStringLiteral("width:793.7px")));           // fixed A4 width
+        QVERIFY(s.contains(QStringLiteral("width:793.7px")));          // fixed A4 width
         RtfExporter rtf;
         rtf.exportDocument(exportDocument(130), path("r.rtf"));
         QFile r(path("r.rtf"));

@@ -59,7 +59,9 @@ private slots:
     void values_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QVariant>("expected");
-        auto row = [](const char* name, const char* e, const QVariant& v) { QTest::newRow(name) << QString::fromUtf8(e) << v; };
+        auto row = [](const char* name, const char* e, const QVariant& v) {
+            QTest::newRow(name) << QString::fromUtf8(e) << v;
+        };
         // literals and arithmetic
         row("integer", "42", qlonglong(42));
         row("float", "1.5", 1.5);
@@ -105,7 +107,8 @@ private slots:
         row("date plus days", "frxDBDataset1.DATA + 30", QDate(2024, 4, 4));
         row("date difference", "frxDBDataset1.DATA - frxDBDataset1.DATA", 0.0);
         row("date compare", "frxDBDataset1.MOMENTO > frxDBDataset1.DATA", true);
-        row("FormatDateTime", "FormatDateTime('dd/mm/yyyy hh:nn', frxDBDataset1.MOMENTO)", QStringLiteral("05/03/2024 14:07"));
+        row("FormatDateTime", "FormatDateTime('dd/mm/yyyy hh:nn', frxDBDataset1.MOMENTO)",
+            QStringLiteral("05/03/2024 14:07"));
         row("DateToStr", "DateToStr(frxDBDataset1.MOMENTO)", QStringLiteral("05/03/2024"));
         // functions
         row("IIF lazy", "IIF(1 = 1, 'sim', 1 / 0)", QStringLiteral("sim"));
@@ -177,13 +180,15 @@ private slots:
     }
 
     void facts() {
-        const auto e = Expression::parse(QStringLiteral("'Página ' + Page# + ' de ' + TotalPages# + SUM(x.\"A\") + COUNT(MasterData1)"));
+        const auto e = Expression::parse(
+            QStringLiteral("'Página ' + Page# + ' de ' + TotalPages# + SUM(x.\"A\") + COUNT(MasterData1)"));
         QVERIFY(e->usesName(QStringLiteral("TOTALPAGES")));
         QVERIFY(!e->usesName(QStringLiteral("LINE")));
         QCOMPARE(e->aggregates().size(), std::size_t(2));
         QCOMPARE(e->aggregates()[1]->band, QStringLiteral("MASTERDATA1"));
         QString ds, field;
-        QVERIFY(Expression::parse(QStringLiteral("frxDBDataset1.\"DESC_PROD\""))->isFieldReference(&ds, &field));
+        QVERIFY(
+            Expression::parse(QStringLiteral("frxDBDataset1.\"DESC_PROD\""))->isFieldReference(&ds, &field));
         QCOMPARE(ds, QStringLiteral("frxDBDataset1"));
         QCOMPARE(field, QStringLiteral("DESC_PROD"));
     }
@@ -194,7 +199,8 @@ private slots:
         const auto* f = r.find(QStringLiteral("SUBSTITUICARACTERSTRING"));
         QVERIFY(f);
         QCOMPARE(f->category, QStringLiteral("ZVK - Funções"));
-        QCOMPARE(f->description, QStringLiteral("Substitui um caractere por outro caractere dentro da String"));
+        QCOMPARE(f->description,
+                 QStringLiteral("Substitui um caractere por outro caractere dentro da String"));
         QVERIFY(r.names().contains(QStringLiteral("ExtensoMoeda")));
     }
 };

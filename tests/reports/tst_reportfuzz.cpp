@@ -37,16 +37,40 @@ private:
 };
 
 QByteArray mutate(QByteArray s, QRandomGenerator& rng) {
-    static const char* const pieces[] = {"<", ">", "\"", "'", "[", "]", "&", "&lt;", "<band type=\"masterData\" dataset=\"frxDBDataset1\" height=\"5\">",
-                                         "</band>", "<text>[", "]</text>", "height=\"-5\"", "x=\"1e308\"", "keepTogether=\"true\"",
-                                         "startNewPage=\"true\"", "<subreport page=\"Page1\"/>", "SUM(", "IIF(", "\xff", "\0"};
+    static const char* const pieces[] = {"<",
+                                         ">",
+                                         "\"",
+                                         "'",
+                                         "[",
+                                         "]",
+                                         "&",
+                                         "&lt;",
+                                         "<band type=\"masterData\" dataset=\"frxDBDataset1\" height=\"5\">",
+                                         "</band>",
+                                         "<text>[",
+                                         "]</text>",
+                                         "height=\"-5\"",
+                                         "x=\"1e308\"",
+                                         "keepTogether=\"true\"",
+                                         "startNewPage=\"true\"",
+                                         "<subreport page=\"Page1\"/>",
+                                         "SUM(",
+                                         "IIF(",
+                                         "\xff",
+                                         "\0"};
     const int edits = 1 + int(rng.bounded(8));
     for (int i = 0; i < edits && !s.isEmpty(); ++i) {
         const int at = int(rng.bounded(quint32(s.size())));
         switch (rng.bounded(4)) {
-        case 0: s.remove(at, 1 + int(rng.bounded(20))); break;
-        case 1: s.insert(at, pieces[rng.bounded(int(std::size(pieces)))]); break;
-        case 2: s[at] = char(rng.bounded(256)); break;
+        case 0:
+            s.remove(at, 1 + int(rng.bounded(20)));
+            break;
+        case 1:
+            s.insert(at, pieces[rng.bounded(int(std::size(pieces)))]);
+            break;
+        case 2:
+            s[at] = char(rng.bounded(256));
+            break;
         default: {
             const int from = int(rng.bounded(quint32(s.size())));
             s.insert(at, s.mid(from, int(rng.bounded(40))));
@@ -64,10 +88,51 @@ class TestReportFuzz : public QObject {
 private slots:
     void expressions() {
         QRandomGenerator rng(20240506);
-        static const char* const tokens[] = {"1", "2.5", "'a'", "''", "#65", "+", "-", "*", "/", "div", "mod", "and", "or", "not",
-                                             "=", "<>", "<", ">", "<=", ">=", "(", ")", ",", ".", "\"F\"", "ds", "ds.\"AB\"",
-                                             "<ds.\"A\">", "IIF(", "SUM(", "COUNT(", "Copy(", "Pos(", "FormatFloat(", "FormatDateTime(",
-                                             "Null", "True", "Page#", "Date", "[", "]", "'", "\"", "#", "9999999999999999999999"};
+        static const char* const tokens[] = {"1",
+                                             "2.5",
+                                             "'a'",
+                                             "''",
+                                             "#65",
+                                             "+",
+                                             "-",
+                                             "*",
+                                             "/",
+                                             "div",
+                                             "mod",
+                                             "and",
+                                             "or",
+                                             "not",
+                                             "=",
+                                             "<>",
+                                             "<",
+                                             ">",
+                                             "<=",
+                                             ">=",
+                                             "(",
+                                             ")",
+                                             ",",
+                                             ".",
+                                             "\"F\"",
+                                             "ds",
+                                             "ds.\"AB\"",
+                                             "<ds.\"A\">",
+                                             "IIF(",
+                                             "SUM(",
+                                             "COUNT(",
+                                             "Copy(",
+                                             "Pos(",
+                                             "FormatFloat(",
+                                             "FormatDateTime(",
+                                             "Null",
+                                             "True",
+                                             "Page#",
+                                             "Date",
+                                             "[",
+                                             "]",
+                                             "'",
+                                             "\"",
+                                             "#",
+                                             "9999999999999999999999"};
         NullContext ctx;
         QElapsedTimer t;
         t.start();
@@ -76,7 +141,8 @@ private slots:
             QString text;
             const int n = int(rng.bounded(12));
             for (int i = 0; i < n; ++i)
-                text += QString::fromLatin1(tokens[rng.bounded(int(std::size(tokens)))]) + (rng.bounded(2) ? QStringLiteral(" ") : QString());
+                text += QString::fromLatin1(tokens[rng.bounded(int(std::size(tokens)))]) +
+                        (rng.bounded(2) ? QStringLiteral(" ") : QString());
             if (rng.bounded(10) == 0)
                 text += QChar(char16_t(rng.bounded(0x10000)));
             ++runs;
@@ -109,8 +175,10 @@ private slots:
         t.start();
         int loaded = 0, runs = 0;
         while (t.elapsed() < 3000) {
-            const QByteArray xml = rng.bounded(8) == 0 ? QByteArray::fromStdString(std::string(rng.bounded(200), char(rng.bounded(256))))
-                                                        : mutate(seed, rng);
+            const QByteArray xml =
+                rng.bounded(8) == 0
+                    ? QByteArray::fromStdString(std::string(rng.bounded(200), char(rng.bounded(256))))
+                    : mutate(seed, rng);
             ++runs;
             ReportEngine engine;
             try {

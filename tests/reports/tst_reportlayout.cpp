@@ -48,7 +48,8 @@ private slots:
     void clientDataSetInIndexOrderWithDisplayFormats() {
         ClientDataSet cds;
         cds.addField(QStringLiteral("NOME"), FieldType::String, 20);
-        cds.addField(QStringLiteral("VALOR"), FieldType::Numeric, 2)->setDisplayFormat(QStringLiteral("#,##0.00"));
+        cds.addField(QStringLiteral("VALOR"), FieldType::Numeric, 2)
+            ->setDisplayFormat(QStringLiteral("#,##0.00"));
         cds.createDataSet();
         cds.appendRecord({QStringLiteral("b"), 1234.5});
         cds.appendRecord({QStringLiteral("a"), 2});
@@ -57,16 +58,19 @@ private slots:
         cds.setIndexName(QStringLiteral("idxRelatorio_1"));
         ReportEngine engine;
         engine.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        engine.loadTemplate(bandReport("<band type=\"masterData\" dataset=\"frxDBDataset1\" height=\"5\">"
-                                       "<text name=\"N\" width=\"20\" height=\"5\">[frxDBDataset1.\"NOME\"]</text>"
-                                       "<text name=\"V\" width=\"20\" height=\"5\">[frxDBDataset1.\"VALOR\"]</text>"
-                                       "<text name=\"F\" width=\"20\" height=\"5\" format=\"0.0\">[frxDBDataset1.\"VALOR\"]</text>"
-                                       "</band>"));
+        engine.loadTemplate(bandReport(
+            "<band type=\"masterData\" dataset=\"frxDBDataset1\" height=\"5\">"
+            "<text name=\"N\" width=\"20\" height=\"5\">[frxDBDataset1.\"NOME\"]</text>"
+            "<text name=\"V\" width=\"20\" height=\"5\">[frxDBDataset1.\"VALOR\"]</text>"
+            "<text name=\"F\" width=\"20\" height=\"5\" format=\"0.0\">[frxDBDataset1.\"VALOR\"]</text>"
+            "</band>"));
         engine.setDataSet(QStringLiteral("frxDBDataset1"), &cds);
         const ReportDocument doc = engine.prepare();
         QCOMPARE(texts(doc, QStringLiteral("N")), QStringList({"c", "b", "a"}));
-        QCOMPARE(texts(doc, QStringLiteral("V")), QStringList({"", "1.234,50", "2,00"})); // the field's format
-        QCOMPARE(texts(doc, QStringLiteral("F")), QStringList({"", "1234,5", "2,0"}));   // the object's format wins
+        QCOMPARE(texts(doc, QStringLiteral("V")),
+                 QStringList({"", "1.234,50", "2,00"})); // the field's format
+        QCOMPARE(texts(doc, QStringLiteral("F")),
+                 QStringList({"", "1234,5", "2,0"})); // the object's format wins
         QVERIFY(doc.warnings.isEmpty());
     }
 
@@ -87,10 +91,13 @@ private slots:
             master.post();
         }
         ReportEngine engine;
-        engine.loadTemplate(bandReport(
-            "<band type=\"masterData\" name=\"M\" dataset=\"frxResEtiq\" height=\"5\"><text name=\"P\" width=\"20\" height=\"5\">[frxResEtiq.PROD]</text></band>"
-            "<band type=\"detailData\" name=\"D\" dataset=\"frxResEtiqGrade\" height=\"5\"><text name=\"T\" width=\"20\" height=\"5\">[Line#]:[frxResEtiqGrade.TAM]</text></band>"
-            "<band type=\"dataFooter\" height=\"5\"><text name=\"S\" width=\"20\" height=\"5\">[SUM(frxResEtiqGrade.QTDE, D)]</text></band>"));
+        engine.loadTemplate(
+            bandReport("<band type=\"masterData\" name=\"M\" dataset=\"frxResEtiq\" height=\"5\"><text "
+                       "name=\"P\" width=\"20\" height=\"5\">[frxResEtiq.PROD]</text></band>"
+                       "<band type=\"detailData\" name=\"D\" dataset=\"frxResEtiqGrade\" height=\"5\"><text "
+                       "name=\"T\" width=\"20\" height=\"5\">[Line#]:[frxResEtiqGrade.TAM]</text></band>"
+                       "<band type=\"dataFooter\" height=\"5\"><text name=\"S\" width=\"20\" "
+                       "height=\"5\">[SUM(frxResEtiqGrade.QTDE, D)]</text></band>"));
         engine.setDataSet(QStringLiteral("frxResEtiq"), &master);
         engine.setDataSet(QStringLiteral("frxResEtiqGrade"), &grade);
         const ReportDocument doc = engine.prepare();
@@ -108,7 +115,9 @@ private slots:
             model.appendRow({new QStandardItem(QStringLiteral("C%1").arg(i)), qtd});
         }
         ReportEngine engine;
-        engine.loadTemplate(bandReport("<band type=\"masterData\" dataset=\"Modelo\" height=\"5\"><text name=\"X\" width=\"40\" height=\"5\">[Modelo.COD]=[Modelo.QTD + 1]</text></band>"));
+        engine.loadTemplate(
+            bandReport("<band type=\"masterData\" dataset=\"Modelo\" height=\"5\"><text name=\"X\" "
+                       "width=\"40\" height=\"5\">[Modelo.COD]=[Modelo.QTD + 1]</text></band>"));
         engine.setDataSet(QStringLiteral("Modelo"), std::make_unique<ModelCursor>(&model));
         QCOMPARE(texts(engine.prepare(), QStringLiteral("X")), QStringList({"C1=11", "C2=21", "C3=31"}));
     }
@@ -117,7 +126,8 @@ private slots:
         ReportEngine engine;
         engine.loadTemplate("<report><variables><variable name=\"TITULO_RELATORIO\" value=\"'padrão'\"/>"
                             "<variable name=\"OUTRA\" value=\"1 + 1\"/></variables><page>"
-                            "<band type=\"reportTitle\" height=\"5\"><text name=\"T\" width=\"90\" height=\"5\">[TITULO_RELATORIO] [OUTRA] [CODIGO_RELATORIO + 1]</text></band>"
+                            "<band type=\"reportTitle\" height=\"5\"><text name=\"T\" width=\"90\" "
+                            "height=\"5\">[TITULO_RELATORIO] [OUTRA] [CODIGO_RELATORIO + 1]</text></band>"
                             "</page></report>");
         engine.setVariable(QStringLiteral("TITULO_RELATORIO"), QStringLiteral("Lote 's' 7"));
         engine.setVariable(QStringLiteral("CODIGO_RELATORIO"), 41);
@@ -131,8 +141,10 @@ private slots:
         for (int i = 0; i < 120; ++i)
             cds.appendRecord({i});
         ReportEngine engine;
-        engine.loadTemplate(bandReport("<band type=\"masterData\" dataset=\"d\" height=\"10\"><text name=\"N\" width=\"20\" height=\"5\">[d.N]</text></band>"
-                                       "<band type=\"pageFooter\" height=\"5\"><text name=\"P\" width=\"40\" height=\"5\">[Page#]/[TotalPages#]</text></band>"));
+        engine.loadTemplate(bandReport("<band type=\"masterData\" dataset=\"d\" height=\"10\"><text "
+                                       "name=\"N\" width=\"20\" height=\"5\">[d.N]</text></band>"
+                                       "<band type=\"pageFooter\" height=\"5\"><text name=\"P\" width=\"40\" "
+                                       "height=\"5\">[Page#]/[TotalPages#]</text></band>"));
         engine.setDataSet(QStringLiteral("d"), &cds);
         QList<int> seen;
         const ReportDocument doc = engine.prepare([&](const Page& page, int index) {
@@ -153,7 +165,8 @@ private slots:
         for (int i = 0; i < 1000; ++i)
             cds.appendRecord({i});
         ReportEngine engine;
-        engine.loadTemplate(bandReport("<band type=\"masterData\" dataset=\"d\" height=\"10\"><text name=\"N\" width=\"20\" height=\"5\">[d.N]</text></band>"));
+        engine.loadTemplate(bandReport("<band type=\"masterData\" dataset=\"d\" height=\"10\"><text "
+                                       "name=\"N\" width=\"20\" height=\"5\">[d.N]</text></band>"));
         engine.setDataSet(QStringLiteral("d"), &cds);
         int calls = 0;
         const ReportDocument doc = engine.prepare([&](const Page&, int) { return ++calls < 2; });
@@ -164,15 +177,18 @@ private slots:
 
     void missingDatasetIsAWarningNotACrash() {
         ReportEngine engine;
-        engine.loadTemplate(bandReport("<band type=\"masterData\" name=\"M\" dataset=\"frxNada\" height=\"5\"><text width=\"20\" height=\"5\">x</text></band>"));
+        engine.loadTemplate(bandReport("<band type=\"masterData\" name=\"M\" dataset=\"frxNada\" "
+                                       "height=\"5\"><text width=\"20\" height=\"5\">x</text></band>"));
         const ReportDocument doc = engine.prepare();
         QCOMPARE(doc.pages.size(), std::size_t(1));
-        QVERIFY(doc.warnings.join(u'\n').contains(QStringLiteral("conjunto de dados 'frxNada' não encontrado")));
+        QVERIFY(
+            doc.warnings.join(u'\n').contains(QStringLiteral("conjunto de dados 'frxNada' não encontrado")));
     }
 
     void dialogPagesShowBeforeTheReport() {
         ReportEngine engine;
-        engine.loadTemplate("<report><dialogPage name=\"dpOrdenacao\"><listBox name=\"listDisp\"/></dialogPage><page/></report>");
+        engine.loadTemplate("<report><dialogPage name=\"dpOrdenacao\"><listBox "
+                            "name=\"listDisp\"/></dialogPage><page/></report>");
         QVERIFY(engine.showDialogs()); // no handler: skipped
         RecordingDialogs dialogs;
         engine.setDialogHandler(&dialogs);
@@ -196,8 +212,9 @@ private slots:
         cds.appendRecord({QVariant()});
         cds.appendRecord({QByteArray("not a picture")});
         ReportEngine engine;
-        engine.loadTemplate(bandReport("<band type=\"masterData\" name=\"M\" dataset=\"d\" height=\"10\">"
-                                       "<picture name=\"P\" width=\"20\" height=\"10\" expression=\"d.&quot;FOTO&quot;\"/></band>"));
+        engine.loadTemplate(bandReport(
+            "<band type=\"masterData\" name=\"M\" dataset=\"d\" height=\"10\">"
+            "<picture name=\"P\" width=\"20\" height=\"10\" expression=\"d.&quot;FOTO&quot;\"/></band>"));
         engine.setDataSet(QStringLiteral("d"), &cds);
         const ReportDocument doc = engine.prepare();
         const auto& items = doc.pages[0].items;
@@ -251,8 +268,11 @@ private slots:
                 d.appendRecord({k});
         }
         ReportEngine engine;
-        engine.loadTemplate(bandReport("<band type=\"masterData\" dataset=\"m\" height=\"10\" keepTogether=\"true\"><text name=\"M\" width=\"20\" height=\"5\">[m.K]</text></band>"
-                                       "<band type=\"detailData\" dataset=\"d\" height=\"10\" masterLink=\"K=K\"><text name=\"D\" width=\"20\" height=\"5\">[d.K]</text></band>"));
+        engine.loadTemplate(
+            bandReport("<band type=\"masterData\" dataset=\"m\" height=\"10\" keepTogether=\"true\"><text "
+                       "name=\"M\" width=\"20\" height=\"5\">[m.K]</text></band>"
+                       "<band type=\"detailData\" dataset=\"d\" height=\"10\" masterLink=\"K=K\"><text "
+                       "name=\"D\" width=\"20\" height=\"5\">[d.K]</text></band>"));
         engine.setDataSet(QStringLiteral("m"), &m);
         engine.setDataSet(QStringLiteral("d"), &d);
         const ReportDocument doc = engine.prepare();

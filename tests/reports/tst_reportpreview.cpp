@@ -2,8 +2,8 @@
 // menu, Edit disabled, warnings on the status line, cancelling; dialog pages as named widgets.
 #include "data/ClientDataSet.h"
 #include "reports/engine/CsvDataSetLoader.h"
+#include "reports/engine/Exporters.h"
 #include "reports/engine/ReportEngine.h"
-#include "reports/engine/ReportExporter.h"
 #include "reports/preview/DialogPageRunner.h"
 #include "reports/preview/ReportPreview.h"
 
@@ -69,7 +69,8 @@ private slots:
         for (int i = 0; i < 3000; ++i)
             many.appendRecord({i});
         ReportEngine engine;
-        engine.loadTemplate("<report><page><band type=\"masterData\" dataset=\"d\" height=\"5\"><text width=\"20\" height=\"5\">[d.N]</text></band></page></report>");
+        engine.loadTemplate("<report><page><band type=\"masterData\" dataset=\"d\" height=\"5\"><text "
+                            "width=\"20\" height=\"5\">[d.N]</text></band></page></report>");
         engine.setDataSet(QStringLiteral("d"), &many);
         ReportPreview preview(engine);
         preview.show();
@@ -79,8 +80,8 @@ private slots:
             preview.cancelLayout();
         });
         QVERIFY(!preview.prepareReport());
-        QCOMPARE(seenAtFirstEvent, 1);           // the first page was there before the rest
-        QVERIFY(preview.pageCount() < 55);       // 3000 rows make 55 pages
+        QCOMPARE(seenAtFirstEvent, 1);     // the first page was there before the rest
+        QVERIFY(preview.pageCount() < 55); // 3000 rows make 55 pages
         QCOMPARE(preview.currentPage(), 0);
         QVERIFY(preview.statusText().contains(QStringLiteral("cancelado")));
     }

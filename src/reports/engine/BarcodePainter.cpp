@@ -14,17 +14,25 @@ QImage BarcodePainter::render(BarcodeKind kind, const QString& data, bool showTe
     }
     std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
     switch (kind) {
-    case BarcodeKind::Code128: symbol->symbology = BARCODE_CODE128; break;
-    case BarcodeKind::Ean13: symbol->symbology = BARCODE_EANX; break;
-    case BarcodeKind::Code39: symbol->symbology = BARCODE_CODE39; break;
-    case BarcodeKind::QrCode: symbol->symbology = BARCODE_QRCODE; break;
+    case BarcodeKind::Code128:
+        symbol->symbology = BARCODE_CODE128;
+        break;
+    case BarcodeKind::Ean13:
+        symbol->symbology = BARCODE_EANX;
+        break;
+    case BarcodeKind::Code39:
+        symbol->symbology = BARCODE_CODE39;
+        break;
+    case BarcodeKind::QrCode:
+        symbol->symbology = BARCODE_QRCODE;
+        break;
     }
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = showText ? 1 : 0;
     symbol->scale = 1;
     const QByteArray utf8 = data.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                              int(utf8.size()), 0);
+    const int rc = ZBarcode_Encode_and_Buffer(
+        symbol.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->bitmap) {
         if (error)
             *error = QString::fromLatin1(symbol->errtxt);

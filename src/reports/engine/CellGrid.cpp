@@ -36,7 +36,8 @@ CellGrid CellGrid::build(const ReportDocument& document) {
             return a->rect.left() < b->rect.left();
         });
         for (const Primitive* p : texts) {
-            if (grid.rows.empty() || grid.rows.back().page != pi || p->rect.top() - grid.rows.back().top > 0.5) {
+            if (grid.rows.empty() || grid.rows.back().page != pi ||
+                p->rect.top() - grid.rows.back().top > 0.5) {
                 GridRow row;
                 row.page = pi;
                 row.top = p->rect.top();
@@ -45,7 +46,8 @@ CellGrid CellGrid::build(const ReportDocument& document) {
             GridRow& row = grid.rows.back();
             row.height = std::max(row.height, p->rect.height());
             const int col = columnOf(p->rect.left());
-            auto it = std::find_if(row.cells.begin(), row.cells.end(), [&](const GridCell& c) { return c.column == col; });
+            auto it = std::find_if(row.cells.begin(), row.cells.end(),
+                                   [&](const GridCell& c) { return c.column == col; });
             if (it != row.cells.end()) {
                 if (!p->text.isEmpty())
                     it->text += (it->text.isEmpty() ? QString() : QStringLiteral(" ")) + p->text;
@@ -56,13 +58,15 @@ CellGrid CellGrid::build(const ReportDocument& document) {
             cell.column = col;
             cell.primitive = p;
             cell.text = p->text;
-            if (!p->text.isEmpty() && !p->error && (Expression::isNumber(p->value) || Expression::isDateLike(p->value)))
+            if (!p->text.isEmpty() && !p->error &&
+                (Expression::isNumber(p->value) || Expression::isDateLike(p->value)))
                 cell.value = p->value;
             row.cells.push_back(cell);
         }
         for (GridRow& r : grid.rows)
             if (r.page == pi)
-                std::sort(r.cells.begin(), r.cells.end(), [](const GridCell& a, const GridCell& b) { return a.column < b.column; });
+                std::sort(r.cells.begin(), r.cells.end(),
+                          [](const GridCell& a, const GridCell& b) { return a.column < b.column; });
     }
     Q_UNUSED(maxRight)
     return grid;

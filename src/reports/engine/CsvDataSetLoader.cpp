@@ -78,17 +78,30 @@ void CsvDataSetLoader::loadText(const QString& text, ClientDataSet& dataSet) {
         const QString type = parts.value(1, QStringLiteral("string")).trimmed().toLower();
         FieldType t = FieldType::String;
         int size = 0;
-        if (type == u"integer") t = FieldType::Integer;
-        else if (type == u"largeint") t = FieldType::LargeInt;
-        else if (type == u"float") t = FieldType::Float;
-        else if (type.startsWith(u"numeric")) { t = FieldType::Numeric; size = type.mid(7).toInt(); }
-        else if (type == u"string") { t = FieldType::String; size = 255; }
-        else if (type == u"memo") t = FieldType::Memo;
-        else if (type == u"date") t = FieldType::Date;
-        else if (type == u"time") t = FieldType::Time;
-        else if (type == u"datetime") t = FieldType::DateTime;
-        else if (type == u"boolean") t = FieldType::Boolean;
-        else if (type == u"blob") t = FieldType::Blob;
+        if (type == u"integer")
+            t = FieldType::Integer;
+        else if (type == u"largeint")
+            t = FieldType::LargeInt;
+        else if (type == u"float")
+            t = FieldType::Float;
+        else if (type.startsWith(u"numeric")) {
+            t = FieldType::Numeric;
+            size = type.mid(7).toInt();
+        } else if (type == u"string") {
+            t = FieldType::String;
+            size = 255;
+        } else if (type == u"memo")
+            t = FieldType::Memo;
+        else if (type == u"date")
+            t = FieldType::Date;
+        else if (type == u"time")
+            t = FieldType::Time;
+        else if (type == u"datetime")
+            t = FieldType::DateTime;
+        else if (type == u"boolean")
+            t = FieldType::Boolean;
+        else if (type == u"blob")
+            t = FieldType::Blob;
         else
             throw QvError(QStringLiteral("Tipo de campo desconhecido '%1' na linha 1").arg(type));
         Field* f = dataSet.addField(name, t, size);
@@ -112,14 +125,31 @@ void CsvDataSetLoader::loadText(const QString& text, ClientDataSet& dataSet) {
                 continue;
             }
             switch (types[i]) {
-            case FieldType::Date: row << QDate::fromString(v, Qt::ISODate); break;
-            case FieldType::Time: row << QTime::fromString(v, Qt::ISODate); break;
-            case FieldType::DateTime: row << QDateTime::fromString(v, Qt::ISODate); break;
-            case FieldType::Boolean: row << (v == u"S" || v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0); break;
-            case FieldType::Blob: row << QByteArray::fromBase64(v.toLatin1()); break;
-            case FieldType::Integer: case FieldType::LargeInt: row << v.toLongLong(); break;
-            case FieldType::Float: row << v.toDouble(); break;
-            default: row << v; break;
+            case FieldType::Date:
+                row << QDate::fromString(v, Qt::ISODate);
+                break;
+            case FieldType::Time:
+                row << QTime::fromString(v, Qt::ISODate);
+                break;
+            case FieldType::DateTime:
+                row << QDateTime::fromString(v, Qt::ISODate);
+                break;
+            case FieldType::Boolean:
+                row << (v == u"S" || v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0);
+                break;
+            case FieldType::Blob:
+                row << QByteArray::fromBase64(v.toLatin1());
+                break;
+            case FieldType::Integer:
+            case FieldType::LargeInt:
+                row << v.toLongLong();
+                break;
+            case FieldType::Float:
+                row << v.toDouble();
+                break;
+            default:
+                row << v;
+                break;
             }
         }
         try {

@@ -26,7 +26,10 @@ public:
     // In the Field::value() representation; invalid = NULL. Past the end: the last row's
     // values when the source keeps them (a ClientDataSet does), else NULL.
     virtual QVariant value(int index) const = 0;
-    virtual FieldType fieldType(int index) const { Q_UNUSED(index); return FieldType::String; }
+    virtual FieldType fieldType(int index) const {
+        Q_UNUSED(index);
+        return FieldType::String;
+    }
     // A value of this field as a grid shows it (the field's display format). The default uses
     // DisplayFormat with fieldType() and no mask.
     virtual QString formatValue(int index, const QVariant& value, const QLocale& locale) const;

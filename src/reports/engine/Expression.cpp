@@ -118,7 +118,8 @@ private:
                 while (pos_ < s_.size() && s_[pos_].isDigit())
                     ++pos_;
                 if (pos_ == start)
-                    throw ExpressionError(QStringLiteral("código de caractere esperado após '#'"), int(start));
+                    throw ExpressionError(QStringLiteral("código de caractere esperado após '#'"),
+                                          int(start));
                 out += QChar(char16_t(s_.mid(start, pos_ - start).toUInt()));
                 continue;
             }
@@ -160,7 +161,9 @@ public:
             throw ExpressionError(QStringLiteral("expressão vazia"), 1);
         auto n = orExpr();
         if (tok_.type != Token::End)
-            throw ExpressionError(QStringLiteral("'%1' inesperado").arg(tok_.text.isEmpty() ? tok_.value.toString() : tok_.text), tok_.column);
+            throw ExpressionError(QStringLiteral("'%1' inesperado")
+                                      .arg(tok_.text.isEmpty() ? tok_.value.toString() : tok_.text),
+                                  tok_.column);
         return n;
     }
 
@@ -173,7 +176,8 @@ private:
         advance();
     }
 
-    static std::unique_ptr<ExprNode> binary(const QString& op, int column, std::unique_ptr<ExprNode> l, std::unique_ptr<ExprNode> r) {
+    static std::unique_ptr<ExprNode> binary(const QString& op, int column, std::unique_ptr<ExprNode> l,
+                                            std::unique_ptr<ExprNode> r) {
         auto n = std::make_unique<ExprNode>();
         n->kind = ExprNode::Kind::Binary;
         n->name = op;
@@ -215,8 +219,8 @@ private:
     }
     std::unique_ptr<ExprNode> comparison() {
         auto l = additive();
-        while (tok_.type == Token::Op && (tok_.text == u"=" || tok_.text == u"<>" || tok_.text == u"<" || tok_.text == u">"
-                                          || tok_.text == u"<=" || tok_.text == u">=")) {
+        while (tok_.type == Token::Op && (tok_.text == u"=" || tok_.text == u"<>" || tok_.text == u"<" ||
+                                          tok_.text == u">" || tok_.text == u"<=" || tok_.text == u">=")) {
             const QString op = tok_.text;
             const int col = tok_.column;
             advance();
@@ -283,7 +287,8 @@ private:
             advance();
             return n;
         case Token::QuotedName:
-            throw ExpressionError(QStringLiteral("nome entre aspas fora de um campo (use 'texto' para textos)"), tok_.column);
+            throw ExpressionError(
+                QStringLiteral("nome entre aspas fora de um campo (use 'texto' para textos)"), tok_.column);
         case Token::Op:
             if (isOp("(")) {
                 advance();
@@ -324,7 +329,7 @@ private:
         }
         if (isKeyword(id, "and") || isKeyword(id, "or") || isKeyword(id, "div") || isKeyword(id, "mod"))
             throw ExpressionError(QStringLiteral("'%1' inesperado").arg(id.text), id.column);
-        if (isOp("."))  {
+        if (isOp(".")) {
             advance();
             return fieldAfterDot(id);
         }
@@ -356,8 +361,10 @@ private:
             return n;
         }
         static const QHash<QString, AggregateKind> aggregates = {
-            {QStringLiteral("SUM"), AggregateKind::Sum}, {QStringLiteral("COUNT"), AggregateKind::Count},
-            {QStringLiteral("AVG"), AggregateKind::Avg}, {QStringLiteral("MIN"), AggregateKind::Min},
+            {QStringLiteral("SUM"), AggregateKind::Sum},
+            {QStringLiteral("COUNT"), AggregateKind::Count},
+            {QStringLiteral("AVG"), AggregateKind::Avg},
+            {QStringLiteral("MIN"), AggregateKind::Min},
             {QStringLiteral("MAX"), AggregateKind::Max}};
         if (const auto it = aggregates.constFind(upper); it != aggregates.cend()) {
             n->kind = ExprNode::Kind::Aggregate;
@@ -390,15 +397,21 @@ private:
 
 bool isIntegral(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
         return true;
     default:
         return false;
     }
 }
 
-bool isString(const QVariant& v) { return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar; }
+bool isString(const QVariant& v) {
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar;
+}
 
 QDateTime toDateTime(const QVariant& v) {
     if (v.typeId() == QMetaType::QDate)
@@ -527,7 +540,8 @@ QVariant evalLogic(const ExprNode& n, ExpressionContext& ctx) {
         const QVariant b = eval(*n.children[1], ctx);
         if (isIntegral(b))
             return isAnd ? (a.toLongLong() & b.toLongLong()) : (a.toLongLong() | b.toLongLong());
-        return isAnd ? (Expression::toBool(a) && Expression::toBool(b)) : (Expression::toBool(a) || Expression::toBool(b));
+        return isAnd ? (Expression::toBool(a) && Expression::toBool(b))
+                     : (Expression::toBool(a) || Expression::toBool(b));
     }
     const bool x = Expression::toBool(a);
     if (isAnd && !x)
@@ -591,7 +605,8 @@ QVariant eval(const ExprNode& n, ExpressionContext& ctx) {
         return arithmetic(n, a, b, ctx.locale());
     }
     case ExprNode::Kind::If:
-        return Expression::toBool(eval(*n.children[0], ctx)) ? eval(*n.children[1], ctx) : eval(*n.children[2], ctx);
+        return Expression::toBool(eval(*n.children[0], ctx)) ? eval(*n.children[1], ctx)
+                                                             : eval(*n.children[2], ctx);
     case ExprNode::Kind::Aggregate:
         return ctx.aggregate(&n);
     case ExprNode::Kind::Call: {
@@ -600,7 +615,8 @@ QVariant eval(const ExprNode& n, ExpressionContext& ctx) {
             throw ExpressionError(QStringLiteral("função desconhecida '%1'").arg(n.name), n.column);
         const int count = int(n.children.size());
         if (count < f->minArgs || (f->maxArgs >= 0 && count > f->maxArgs))
-            throw ExpressionError(QStringLiteral("número errado de argumentos em %1: %2").arg(f->name).arg(count), n.column);
+            throw ExpressionError(
+                QStringLiteral("número errado de argumentos em %1: %2").arg(f->name).arg(count), n.column);
         QVariantList args;
         args.reserve(count);
         for (const auto& c : n.children)
@@ -612,7 +628,8 @@ QVariant eval(const ExprNode& n, ExpressionContext& ctx) {
         } catch (const QvError& e) {
             throw ExpressionError(QStringLiteral("%1: %2").arg(f->name, e.text()), n.column);
         } catch (const std::exception& e) {
-            throw ExpressionError(QStringLiteral("%1: %2").arg(f->name, QString::fromUtf8(e.what())), n.column);
+            throw ExpressionError(QStringLiteral("%1: %2").arg(f->name, QString::fromUtf8(e.what())),
+                                  n.column);
         }
     }
     }
@@ -676,7 +693,8 @@ bool Expression::isNumber(const QVariant& v) {
 }
 
 bool Expression::isDateLike(const QVariant& v) {
-    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QTime;
+    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ||
+           v.typeId() == QMetaType::QTime;
 }
 
 double Expression::toDouble(const QVariant& v) {

@@ -63,11 +63,11 @@ struct ExprNode {
     enum class Kind { Literal, Name, Field, Unary, Binary, Call, If, Aggregate };
     Kind kind = Kind::Literal;
     int column = 1;
-    QVariant value;        // Literal
-    QString name;          // Name (upper case), Field (dataset), Call (upper case), Unary/Binary operator
-    QString field;         // Field
+    QVariant value; // Literal
+    QString name;   // Name (upper case), Field (dataset), Call (upper case), Unary/Binary operator
+    QString field;  // Field
     AggregateKind aggregate = AggregateKind::Sum;
-    QString band;          // Aggregate: the data band it runs over ("" = the page's first)
+    QString band; // Aggregate: the data band it runs over ("" = the page's first)
     std::vector<std::unique_ptr<ExprNode>> children;
 };
 
@@ -84,7 +84,7 @@ public:
     static QVariant evaluateNode(const ExprNode& node, ExpressionContext& context);
 
     // Facts the layout pass needs.
-    bool usesName(const QString& upperName) const;  // e.g. "TOTALPAGES"
+    bool usesName(const QString& upperName) const; // e.g. "TOTALPAGES"
     std::vector<const ExprNode*> aggregates() const;
     // The dataset and field when the whole expression is one field, else false.
     bool isFieldReference(QString* dataSet, QString* field) const;

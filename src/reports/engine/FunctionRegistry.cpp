@@ -12,7 +12,9 @@ namespace qv::report {
 
 namespace {
 
-QString str(const QVariant& v, const QLocale& l) { return FunctionRegistry::textOf(v, l); }
+QString str(const QVariant& v, const QLocale& l) {
+    return FunctionRegistry::textOf(v, l);
+}
 
 QDateTime dateTimeOf(const QVariant& v) {
     if (v.typeId() == QMetaType::QDate)
@@ -22,11 +24,13 @@ QDateTime dateTimeOf(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
     if (Expression::isNumber(v)) // a Delphi TDateTime: days since 1899-12-30
-        return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qlonglong(std::llround(v.toDouble() * 86400000.0)));
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+            .addMSecs(qlonglong(std::llround(v.toDouble() * 86400000.0)));
     if (!v.isValid())
         return {};
     const QString s = v.toString().trimmed();
-    for (const char* f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+    for (const char* f :
+         {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
         if (d.isValid())
             return d;
@@ -45,89 +49,130 @@ qlonglong toInt(const QVariant& v) {
 
 FunctionRegistry::FunctionRegistry() {
     const QString cat = QStringLiteral("Texto e números");
-    registerLocaleFunction(QStringLiteral("FormatFloat"), 2, 2, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        if (!a[1].isValid())
-            return QString();
-        return DisplayFormat::formatNumber(Expression::toDouble(a[1]), a[0].toString(), l);
-    }, cat);
-    registerLocaleFunction(QStringLiteral("FormatDateTime"), 2, 2, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        const QDateTime d = dateTimeOf(a[1]);
-        return d.isValid() ? DisplayFormat::formatDateTime(d, a[0].toString(), l) : QString();
-    }, cat);
-    registerLocaleFunction(QStringLiteral("Copy"), 3, 3, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        const QString s = str(a[0], l);
-        const qlonglong index = std::max<qlonglong>(1, toInt(a[1]));
-        const qlonglong count = toInt(a[2]);
-        if (count <= 0 || index > s.size())
-            return QString();
-        return s.mid(index - 1, count);
-    }, cat);
-    registerLocaleFunction(QStringLiteral("Pos"), 2, 2, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        return qlonglong(str(a[1], l).indexOf(str(a[0], l)) + 1);
-    }, cat);
-    registerLocaleFunction(QStringLiteral("Length"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        return qlonglong(str(a[0], l).size());
-    }, cat);
-    registerLocaleFunction(QStringLiteral("Trim"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        return str(a[0], l).trimmed();
-    }, cat);
-    registerLocaleFunction(QStringLiteral("UpperCase"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        return str(a[0], l).toUpper();
-    }, cat);
-    registerLocaleFunction(QStringLiteral("LowerCase"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        return str(a[0], l).toLower();
-    }, cat);
-    registerLocaleFunction(QStringLiteral("IntToStr"), 1, 1, [](const QVariantList& a, const QLocale&) -> QVariant {
-        return QString::number(toInt(a[0]));
-    }, cat);
-    registerLocaleFunction(QStringLiteral("FloatToStr"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        return textOf(Expression::toDouble(a[0]), l);
-    }, cat);
-    registerLocaleFunction(QStringLiteral("DateToStr"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        const QDateTime d = dateTimeOf(a[0]);
-        return d.isValid() ? DisplayFormat::formatDate(d.date(), QStringLiteral("dd/mm/yyyy"), l) : QString();
-    }, cat);
-    registerLocaleFunction(QStringLiteral("TimeToStr"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        const QDateTime d = dateTimeOf(a[0]);
-        return d.isValid() ? DisplayFormat::formatTime(d.time(), QStringLiteral("hh:nn:ss"), l) : QString();
-    }, cat);
-    registerLocaleFunction(QStringLiteral("DateTimeToStr"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        const QDateTime d = dateTimeOf(a[0]);
-        return d.isValid() ? textOf(d, l) : QString();
-    }, cat);
-    registerLocaleFunction(QStringLiteral("StrToInt"), 1, 1, [](const QVariantList& a, const QLocale& l) -> QVariant {
-        bool ok = false;
-        const qlonglong v = str(a[0], l).trimmed().toLongLong(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' não é um inteiro válido").arg(str(a[0], l)));
-        return v;
-    }, cat);
-    registerLocaleFunction(QStringLiteral("StrToFloat"), 1, 1, [](const QVariantList& a, const QLocale&) -> QVariant {
-        return Expression::toDouble(a[0].isValid() ? QVariant(a[0].toString()) : QVariant(QString()));
-    }, cat);
-    registerLocaleFunction(QStringLiteral("Round"), 1, 1, [](const QVariantList& a, const QLocale&) -> QVariant {
-        return qlonglong(std::llround(Expression::toDouble(a[0])));
-    }, cat);
-    registerLocaleFunction(QStringLiteral("Trunc"), 1, 1, [](const QVariantList& a, const QLocale&) -> QVariant {
-        return toInt(a[0]);
-    }, cat);
-    registerLocaleFunction(QStringLiteral("Abs"), 1, 1, [](const QVariantList& a, const QLocale&) -> QVariant {
-        if (a[0].typeId() == QMetaType::LongLong || a[0].typeId() == QMetaType::Int)
-            return std::llabs(a[0].toLongLong());
-        return std::fabs(Expression::toDouble(a[0]));
-    }, cat);
+    registerLocaleFunction(
+        QStringLiteral("FormatFloat"), 2, 2,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            if (!a[1].isValid())
+                return QString();
+            return DisplayFormat::formatNumber(Expression::toDouble(a[1]), a[0].toString(), l);
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("FormatDateTime"), 2, 2,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            const QDateTime d = dateTimeOf(a[1]);
+            return d.isValid() ? DisplayFormat::formatDateTime(d, a[0].toString(), l) : QString();
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("Copy"), 3, 3,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            const QString s = str(a[0], l);
+            const qlonglong index = std::max<qlonglong>(1, toInt(a[1]));
+            const qlonglong count = toInt(a[2]);
+            if (count <= 0 || index > s.size())
+                return QString();
+            return s.mid(index - 1, count);
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("Pos"), 2, 2,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            return qlonglong(str(a[1], l).indexOf(str(a[0], l)) + 1);
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("Length"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant { return qlonglong(str(a[0], l).size()); },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("Trim"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant { return str(a[0], l).trimmed(); }, cat);
+    registerLocaleFunction(
+        QStringLiteral("UpperCase"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant { return str(a[0], l).toUpper(); }, cat);
+    registerLocaleFunction(
+        QStringLiteral("LowerCase"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant { return str(a[0], l).toLower(); }, cat);
+    registerLocaleFunction(
+        QStringLiteral("IntToStr"), 1, 1,
+        [](const QVariantList& a, const QLocale&) -> QVariant { return QString::number(toInt(a[0])); }, cat);
+    registerLocaleFunction(
+        QStringLiteral("FloatToStr"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            return textOf(Expression::toDouble(a[0]), l);
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("DateToStr"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            const QDateTime d = dateTimeOf(a[0]);
+            return d.isValid() ? DisplayFormat::formatDate(d.date(), QStringLiteral("dd/mm/yyyy"), l)
+                               : QString();
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("TimeToStr"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            const QDateTime d = dateTimeOf(a[0]);
+            return d.isValid() ? DisplayFormat::formatTime(d.time(), QStringLiteral("hh:nn:ss"), l)
+                               : QString();
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("DateTimeToStr"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            const QDateTime d = dateTimeOf(a[0]);
+            return d.isValid() ? textOf(d, l) : QString();
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("StrToInt"), 1, 1,
+        [](const QVariantList& a, const QLocale& l) -> QVariant {
+            bool ok = false;
+            const qlonglong v = str(a[0], l).trimmed().toLongLong(&ok);
+            if (!ok)
+                throw EConvertError(QStringLiteral("'%1' não é um inteiro válido").arg(str(a[0], l)));
+            return v;
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("StrToFloat"), 1, 1,
+        [](const QVariantList& a, const QLocale&) -> QVariant {
+            return Expression::toDouble(a[0].isValid() ? QVariant(a[0].toString()) : QVariant(QString()));
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("Round"), 1, 1,
+        [](const QVariantList& a, const QLocale&) -> QVariant {
+            return qlonglong(std::llround(Expression::toDouble(a[0])));
+        },
+        cat);
+    registerLocaleFunction(
+        QStringLiteral("Trunc"), 1, 1,
+        [](const QVariantList& a, const QLocale&) -> QVariant { return toInt(a[0]); }, cat);
+    registerLocaleFunction(
+        QStringLiteral("Abs"), 1, 1,
+        [](const QVariantList& a, const QLocale&) -> QVariant {
+            if (a[0].typeId() == QMetaType::LongLong || a[0].typeId() == QMetaType::Int)
+                return std::llabs(a[0].toLongLong());
+            return std::fabs(Expression::toDouble(a[0]));
+        },
+        cat);
 }
 
 void FunctionRegistry::registerFunction(const QString& name, int minArgs, int maxArgs, Function function,
-                                        const QString& category, const QString& declaration, const QString& description) {
-    registerLocaleFunction(name, minArgs, maxArgs,
-                           [f = std::move(function)](const QVariantList& a, const QLocale&) { return f(a); },
-                           category, declaration, description);
+                                        const QString& category, const QString& declaration,
+                                        const QString& description) {
+    registerLocaleFunction(
+        name, minArgs, maxArgs,
+        [f = std::move(function)](const QVariantList& a, const QLocale&) { return f(a); }, category,
+        declaration, description);
 }
 
-void FunctionRegistry::registerLocaleFunction(const QString& name, int minArgs, int maxArgs, LocaleFunction function,
-                                              const QString& category, const QString& declaration,
-                                              const QString& description) {
+void FunctionRegistry::registerLocaleFunction(const QString& name, int minArgs, int maxArgs,
+                                              LocaleFunction function, const QString& category,
+                                              const QString& declaration, const QString& description) {
     Entry e;
     e.name = name;
     e.minArgs = minArgs;
@@ -158,10 +203,15 @@ QString FunctionRegistry::textOf(const QVariant& v, const QLocale& locale) {
         return {};
     case QMetaType::QString:
         return v.toString();
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Short:
-    case QMetaType::UShort: case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
         return QString::number(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Float:
         return DisplayFormat::format(v.toDouble(), FieldType::Float, 0, {}, locale);
     case QMetaType::QDate:
         return DisplayFormat::format(v, FieldType::Date, 0, {}, locale);

@@ -172,19 +172,34 @@ private:
         std::vector<std::pair<const Band*, QString>> namedHeaders;
         auto single = [&](const Band*& slot, const Band& b) {
             if (slot)
-                warnOnce(QStringLiteral("%1: segunda banda do tipo %2 ignorada").arg(b.name, bandTypeName(b.type)));
+                warnOnce(QStringLiteral("%1: segunda banda do tipo %2 ignorada")
+                             .arg(b.name, bandTypeName(b.type)));
             else
                 slot = &b;
         };
         for (const Band& b : page.bands) {
             switch (b.type) {
-            case BandType::ReportTitle: single(s.title, b); break;
-            case BandType::PageHeader: single(s.pageHeader, b); break;
-            case BandType::ColumnHeader: single(s.columnHeader, b); break;
-            case BandType::ColumnFooter: single(s.columnFooter, b); break;
-            case BandType::PageFooter: single(s.pageFooter, b); break;
-            case BandType::ReportSummary: single(s.summary, b); break;
-            case BandType::GroupHeader: pendingGroups.push_back(&b); break;
+            case BandType::ReportTitle:
+                single(s.title, b);
+                break;
+            case BandType::PageHeader:
+                single(s.pageHeader, b);
+                break;
+            case BandType::ColumnHeader:
+                single(s.columnHeader, b);
+                break;
+            case BandType::ColumnFooter:
+                single(s.columnFooter, b);
+                break;
+            case BandType::PageFooter:
+                single(s.pageFooter, b);
+                break;
+            case BandType::ReportSummary:
+                single(s.summary, b);
+                break;
+            case BandType::GroupHeader:
+                pendingGroups.push_back(&b);
+                break;
             case BandType::DataHeader:
                 if (b.dataBand.isEmpty())
                     pendingHeader = &b;
@@ -205,7 +220,8 @@ private:
                 if (b.type == BandType::DetailData) {
                     parent = b.masterBand.isEmpty() ? lastMaster : byName.value(b.masterBand.toUpper());
                     if (!parent)
-                        warnOnce(QStringLiteral("%1: banda de detalhe sem banda mestre; tratada como mestre").arg(b.name));
+                        warnOnce(QStringLiteral("%1: banda de detalhe sem banda mestre; tratada como mestre")
+                                     .arg(b.name));
                 }
                 if (parent) {
                     raw->parent = parent;
@@ -230,7 +246,8 @@ private:
                     }
                 }
                 if (!placed)
-                    warnOnce(QStringLiteral("%1: rodapé de grupo sem cabeçalho de grupo; ignorado").arg(b.name));
+                    warnOnce(
+                        QStringLiteral("%1: rodapé de grupo sem cabeçalho de grupo; ignorado").arg(b.name));
                 break;
             }
             case BandType::DataFooter: {
@@ -249,7 +266,8 @@ private:
             if (Block* k = byName.value(name); k && !k->header)
                 k->header = header;
             else
-                warnOnce(QStringLiteral("%1: banda de dados '%2' não existe ou já tem cabeçalho").arg(header->name, name));
+                warnOnce(QStringLiteral("%1: banda de dados '%2' não existe ou já tem cabeçalho")
+                             .arg(header->name, name));
         }
         for (const Band* g : pendingGroups)
             warnOnce(QStringLiteral("%1: cabeçalho de grupo sem banda de dados; ignorado").arg(g->name));
@@ -276,7 +294,8 @@ private:
                             slot.running = b.type == BandType::MasterData || b.type == BandType::DetailData;
                             const QString target = n->band.isEmpty() ? firstData : n->band;
                             if (target.isEmpty() || !in_.report->band(target)) {
-                                warnOnce(QStringLiteral("%1.%2: banda '%3' da agregação não existe").arg(b.name, o.name, target));
+                                warnOnce(QStringLiteral("%1.%2: banda '%3' da agregação não existe")
+                                             .arg(b.name, o.name, target));
                                 continue;
                             }
                             slotOf_.insert(n, int(slots_.size()));
@@ -392,7 +411,8 @@ private:
             linkIndex = cursor->fieldIndex(band.masterLinkDetail);
             const int masterIndex = master ? master->fieldIndex(band.masterLinkMaster) : -1;
             if (linkIndex < 0 || masterIndex < 0) {
-                warnOnce(QStringLiteral("%1: masterLink %2=%3 com campo desconhecido").arg(band.name, band.masterLinkDetail, band.masterLinkMaster));
+                warnOnce(QStringLiteral("%1: masterLink %2=%3 com campo desconhecido")
+                             .arg(band.name, band.masterLinkDetail, band.masterLinkMaster));
                 linkIndex = -1;
             } else {
                 linkValue = frozenOr(master, masterIndex);
@@ -663,10 +683,12 @@ private:
         FieldBinding b;
         b.cursor = in_.dataSets.value(node.name.toUpper());
         if (!b.cursor)
-            throw ExpressionError(QStringLiteral("conjunto de dados '%1' não encontrado").arg(node.name), node.column);
+            throw ExpressionError(QStringLiteral("conjunto de dados '%1' não encontrado").arg(node.name),
+                                  node.column);
         b.index = b.cursor->fieldIndex(node.field);
         if (b.index < 0)
-            throw ExpressionError(QStringLiteral("campo '%1' não existe em %2").arg(node.field, node.name), node.column);
+            throw ExpressionError(QStringLiteral("campo '%1' não existe em %2").arg(node.field, node.name),
+                                  node.column);
         return *bindings_.insert(&node, b);
     }
 
@@ -716,7 +738,8 @@ private:
             } catch (const ExpressionError& e) {
                 out.text += QStringLiteral("#ERRO[") + p.source + u']';
                 out.error = true;
-                warnOnce(QStringLiteral("%1.%2: erro em '%3': %4").arg(b.name, o.name, p.source, e.describe()));
+                warnOnce(
+                    QStringLiteral("%1.%2: erro em '%3': %4").arg(b.name, o.name, p.source, e.describe()));
             }
         }
         return out;
@@ -807,7 +830,8 @@ private:
                 const ReportObject& o = b.objects[i];
                 heights[i] = o.height;
                 if (o.kind == ObjectKind::Text && o.autoStretch) {
-                    heights[i] = std::max(o.height, measureTextHeight(o.style, fontOf(o), texts[i].text, o.width));
+                    heights[i] =
+                        std::max(o.height, measureTextHeight(o.style, fontOf(o), texts[i].text, o.width));
                     height = std::max(height, o.y + heights[i]);
                 }
             }
@@ -903,7 +927,8 @@ private:
             if (s.page->name.compare(o.subReportPage, Qt::CaseInsensitive) == 0)
                 sub = &s;
         if (!sub) {
-            warnOnce(QStringLiteral("%1: página '%2' do sub-relatório não existe").arg(o.name, o.subReportPage));
+            warnOnce(
+                QStringLiteral("%1: página '%2' do sub-relatório não existe").arg(o.name, o.subReportPage));
             return;
         }
         if (subDepth_ > 4) {

@@ -17,11 +17,11 @@ class FunctionRegistry;
 // What one layout pass reads.
 struct LayoutInput {
     std::shared_ptr<const ReportTemplate> report;
-    QHash<QString, DataCursor*> dataSets;    // by upper-case user name
-    QHash<QString, QVariant> variables;      // by upper-case name; win over the template's defaults
+    QHash<QString, DataCursor*> dataSets; // by upper-case user name
+    QHash<QString, QVariant> variables;   // by upper-case name; win over the template's defaults
     const FunctionRegistry* functions = nullptr;
     QLocale locale;
-    QDateTime now;                           // Date, Time and Now; the clock when invalid
+    QDateTime now; // Date, Time and Now; the clock when invalid
     // Called for every finished page, in order (index from 0); false cancels the report.
     std::function<bool(const Page& page, int index)> pageReady;
 };

@@ -6,7 +6,8 @@
 
 namespace qv::report {
 
-ModelCursor::ModelCursor(const QAbstractItemModel* model, const QModelIndex& parent) : model_(model), parent_(parent) {}
+ModelCursor::ModelCursor(const QAbstractItemModel* model, const QModelIndex& parent)
+    : model_(model), parent_(parent) {}
 
 bool ModelCursor::eof() const {
     return !model_ || row_ >= model_->rowCount(parent_);
@@ -31,15 +32,24 @@ QVariant ModelCursor::value(int index) const {
 
 FieldType ModelCursor::fieldType(int index) const {
     switch (value(index).typeId()) {
-    case QMetaType::Int: return FieldType::Integer;
-    case QMetaType::LongLong: return FieldType::LargeInt;
-    case QMetaType::Double: return FieldType::Float;
-    case QMetaType::QDate: return FieldType::Date;
-    case QMetaType::QTime: return FieldType::Time;
-    case QMetaType::QDateTime: return FieldType::DateTime;
-    case QMetaType::Bool: return FieldType::Boolean;
-    case QMetaType::QByteArray: return FieldType::Blob;
-    default: return FieldType::String;
+    case QMetaType::Int:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+        return FieldType::LargeInt;
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
     }
 }
 

@@ -11,7 +11,9 @@ namespace qv::report {
 
 namespace {
 
-QRectF toPx(const QRectF& r, double k) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); }
+QRectF toPx(const QRectF& r, double k) {
+    return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
+}
 
 void drawFrame(QPainter& p, const QRectF& r, const ObjectStyle& s, double k, int sides) {
     if (!sides)
@@ -42,7 +44,8 @@ void drawImage(QPainter& p, const QRectF& r, const QImage& image, bool keepAspec
     if (keepAspect) {
         QSizeF s = image.size();
         s.scale(r.size(), Qt::KeepAspectRatio);
-        target = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
+        target = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(),
+                        s.height());
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     p.drawImage(target, image);
@@ -93,7 +96,8 @@ void PageRenderer::renderPrimitive(QPainter& p, const Primitive& pr, double dpi)
         QPen pen(s.frameColor);
         pen.setWidthF(std::max(0.1, s.frameWidth) * k);
         p.setPen(pen);
-        p.drawLine(QPointF(pr.rect.left() * k, pr.rect.top() * k), QPointF(pr.rect.right() * k, pr.rect.bottom() * k));
+        p.drawLine(QPointF(pr.rect.left() * k, pr.rect.top() * k),
+                   QPointF(pr.rect.right() * k, pr.rect.bottom() * k));
         break;
     }
     case Primitive::Kind::Rect:
@@ -115,7 +119,8 @@ void PageRenderer::renderPrimitive(QPainter& p, const Primitive& pr, double dpi)
             QFont f = reportFont(s);
             p.setFont(f);
             p.setPen(Qt::red);
-            p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("#ERRO código de barras: ") + pr.text);
+            p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap,
+                       QStringLiteral("#ERRO código de barras: ") + pr.text);
         } else {
             const bool square = pr.object && pr.object->barcode == BarcodeKind::QrCode;
             drawImage(p, r, image, square, false);
@@ -137,7 +142,8 @@ void PageRenderer::render(QPainter& painter, const Page& page, double dpi) {
 
 QImage PageRenderer::renderImage(const Page& page, double dpi) {
     const double k = dpi / 25.4;
-    QImage image(qMax(1, qRound(page.size.width() * k)), qMax(1, qRound(page.size.height() * k)), QImage::Format_RGB32);
+    QImage image(qMax(1, qRound(page.size.width() * k)), qMax(1, qRound(page.size.height() * k)),
+                 QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);

@@ -34,7 +34,8 @@ QString quoted(const QString& text) {
 QString dumpPrimitive(const Primitive& p) {
     static const char* const kinds[] = {"text", "line", "rect", "picture", "barcode"};
     QString s = QString::fromLatin1(kinds[int(p.kind)]);
-    s += u' ' + mm(p.rect.x()) + u' ' + mm(p.rect.y()) + u' ' + mm(p.rect.width()) + u' ' + mm(p.rect.height());
+    s += u' ' + mm(p.rect.x()) + u' ' + mm(p.rect.y()) + u' ' + mm(p.rect.width()) + u' ' +
+         mm(p.rect.height());
     s += u' ' + (p.band ? p.band->name : QString()) + u'.' + (p.object ? p.object->name : QString());
     switch (p.kind) {
     case Primitive::Kind::Text:
@@ -47,7 +48,8 @@ QString dumpPrimitive(const Primitive& p) {
         break;
     case Primitive::Kind::Barcode: {
         static const char* const types[] = {"code128", "ean13", "code39", "qr"};
-        s += u' ' + QString::fromLatin1(types[int(p.object ? p.object->barcode : BarcodeKind::Code128)]) + u' ' + quoted(p.text);
+        s += u' ' + QString::fromLatin1(types[int(p.object ? p.object->barcode : BarcodeKind::Code128)]) +
+             u' ' + quoted(p.text);
         break;
     }
     default:
@@ -61,7 +63,10 @@ QString dumpDocument(const ReportDocument& document) {
     const int total = int(document.pages.size());
     for (int i = 0; i < total; ++i) {
         const Page& page = document.pages[i];
-        out += QStringLiteral("page %1/%2 %3x%4\n").arg(i + 1).arg(total).arg(mm(page.size.width()), mm(page.size.height()));
+        out += QStringLiteral("page %1/%2 %3x%4\n")
+                   .arg(i + 1)
+                   .arg(total)
+                   .arg(mm(page.size.width()), mm(page.size.height()));
         for (const Primitive& p : page.items)
             out += dumpPrimitive(p) + u'\n';
     }

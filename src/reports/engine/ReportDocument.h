@@ -19,17 +19,17 @@ namespace qv::report {
 struct Primitive {
     enum class Kind { Text, Line, Rect, Picture, Barcode };
     Kind kind = Kind::Text;
-    QRectF rect;                         // mm; a line runs from topLeft to bottomRight
+    QRectF rect;                          // mm; a line runs from topLeft to bottomRight
     const ReportObject* object = nullptr; // style, name (owned by the document's template)
     const Band* band = nullptr;
-    QString text;                        // Text: what is printed; Barcode: the encoded data
-    QVariant value;                      // Text holding one expression: its typed value (exports)
-    QImage image;                        // Picture
-    bool error = false;                  // an expression failed: drawn with an error mark
+    QString text;       // Text: what is printed; Barcode: the encoded data
+    QVariant value;     // Text holding one expression: its typed value (exports)
+    QImage image;       // Picture
+    bool error = false; // an expression failed: drawn with an error mark
 };
 
 struct Page {
-    QSizeF size{210, 297};               // mm, as printed (orientation applied)
+    QSizeF size{210, 297}; // mm, as printed (orientation applied)
     QMarginsF margins{10, 10, 10, 10};
     std::vector<Primitive> items;
 };

@@ -44,7 +44,7 @@ public:
 
     // --- template ---
     void setTemplate(std::shared_ptr<ReportTemplate> report);
-    void loadTemplate(const QByteArray& xml);      // throws TemplateLoadError
+    void loadTemplate(const QByteArray& xml); // throws TemplateLoadError
     void loadTemplateFile(const QString& fileName);
     ReportTemplate* reportTemplate() const { return report_.get(); }
     QStringList templateWarnings() const;
@@ -57,9 +57,9 @@ public:
     QVariant variable(const QString& name) const;
     QStringList variableNames() const;
 
-    void setDataSet(const QString& userName, ClientDataSet* dataSet);        // adapter owned by the engine
+    void setDataSet(const QString& userName, ClientDataSet* dataSet); // adapter owned by the engine
     void setDataSet(const QString& userName, std::unique_ptr<DataCursor> cursor);
-    void setDataCursor(const QString& userName, DataCursor* cursor);         // not owned
+    void setDataCursor(const QString& userName, DataCursor* cursor); // not owned
     void removeDataSet(const QString& userName);
     DataCursor* dataSet(const QString& userName) const;
     QStringList dataSetNames() const;

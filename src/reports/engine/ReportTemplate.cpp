@@ -10,9 +10,9 @@ bool TextTemplate::isConstant() const {
 }
 
 QString bandTypeName(BandType type) {
-    static const char* const names[] = {"reportTitle", "pageHeader", "columnHeader", "dataHeader", "masterData",
-                                        "detailData", "groupHeader", "groupFooter", "dataFooter", "columnFooter",
-                                        "pageFooter", "reportSummary"};
+    static const char* const names[] = {"reportTitle", "pageHeader",   "columnHeader", "dataHeader",
+                                        "masterData",  "detailData",   "groupHeader",  "groupFooter",
+                                        "dataFooter",  "columnFooter", "pageFooter",   "reportSummary"};
     return QString::fromLatin1(names[int(type)]);
 }
 

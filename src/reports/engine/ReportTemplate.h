@@ -20,10 +20,10 @@ namespace qv::report {
 // A text with "[...]" expressions, split once at load time.
 struct TextTemplate {
     struct Part {
-        QString literal;                    // copied as is (when expression is null)
+        QString literal; // copied as is (when expression is null)
         std::shared_ptr<Expression> expression;
-        QString source;                     // the expression's text, for error marks
-        QString error;                      // a malformed expression: printed as "#ERRO[source]"
+        QString source; // the expression's text, for error marks
+        QString error;  // a malformed expression: printed as "#ERRO[source]"
     };
     std::vector<Part> parts;
     bool isSingleExpression() const { return parts.size() == 1 && parts.front().expression; }
@@ -41,10 +41,10 @@ struct ObjectStyle {
     bool italic = false;
     bool underline = false;
     QColor color = Qt::black;
-    QColor fill;          // invalid = transparent
+    QColor fill; // invalid = transparent
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
-    int frame = 0;        // FrameSide bits
+    int frame = 0;           // FrameSide bits
     double frameWidth = 0.2; // mm
     QColor frameColor = Qt::black;
 };
@@ -58,20 +58,30 @@ struct ReportObject {
     ObjectStyle style;
     // Text: the content; Picture: an expression giving a blob (field="..."); Barcode: its data.
     TextTemplate text;
-    QString displayFormat;   // DisplayFormat mask for numbers and dates of the expressions
+    QString displayFormat; // DisplayFormat mask for numbers and dates of the expressions
     bool autoStretch = false;
     bool hideZeros = false;
-    QImage picture;          // embedded picture
+    QImage picture; // embedded picture
     bool keepAspect = true;
     BarcodeKind barcode = BarcodeKind::Code128;
     bool barcodeShowText = true;
-    QString subReportPage;   // SubReport: the name of the report page laid out in its place
-    int line = 0;            // source line, for warnings
+    QString subReportPage; // SubReport: the name of the report page laid out in its place
+    int line = 0;          // source line, for warnings
 };
 
 enum class BandType {
-    ReportTitle, PageHeader, ColumnHeader, DataHeader, MasterData, DetailData, GroupHeader,
-    GroupFooter, DataFooter, ColumnFooter, PageFooter, ReportSummary
+    ReportTitle,
+    PageHeader,
+    ColumnHeader,
+    DataHeader,
+    MasterData,
+    DetailData,
+    GroupHeader,
+    GroupFooter,
+    DataFooter,
+    ColumnFooter,
+    PageFooter,
+    ReportSummary
 };
 QString bandTypeName(BandType type);
 
@@ -79,27 +89,27 @@ struct Band {
     BandType type = BandType::MasterData;
     QString name;
     double height = 0;
-    QString dataSet;                    // data bands: the dataset's user name
-    QString masterBand;                 // detail bands: the band they follow (default: last master)
-    QString dataBand;                   // data headers/footers: their data band (default: the next
-                                        // data band / the last master band)
-    QString masterLinkDetail;           // detail bands over a flat source: DETAIL_FIELD=MASTER_FIELD
+    QString dataSet;          // data bands: the dataset's user name
+    QString masterBand;       // detail bands: the band they follow (default: last master)
+    QString dataBand;         // data headers/footers: their data band (default: the next
+                              // data band / the last master band)
+    QString masterLinkDetail; // detail bands over a flat source: DETAIL_FIELD=MASTER_FIELD
     QString masterLinkMaster;
     std::shared_ptr<Expression> condition; // group headers
     QString conditionSource;
-    std::shared_ptr<Expression> printIf;   // the band is printed only when it is true
+    std::shared_ptr<Expression> printIf; // the band is printed only when it is true
     bool keepTogether = false;
     bool startNewPage = false;
-    bool repeatOnNewPage = false;       // group headers and data headers
-    bool printOnFirstPage = true;       // page header and footer
-    int rowCount = 0;                   // a data band without dataset prints this many rows (default 1)
+    bool repeatOnNewPage = false; // group headers and data headers
+    bool printOnFirstPage = true; // page header and footer
+    int rowCount = 0;             // a data band without dataset prints this many rows (default 1)
     std::vector<ReportObject> objects;
     int line = 0;
 };
 
 struct ReportPage {
     QString name;
-    QSizeF paper{210, 297};             // portrait size
+    QSizeF paper{210, 297}; // portrait size
     bool landscape = false;
     QMarginsF margins{10, 10, 10, 10};
     std::vector<Band> bands;
@@ -111,11 +121,11 @@ enum class ControlKind { Label, Button, ListBox, ComboBox, CheckBox, Edit };
 struct DialogControl {
     ControlKind kind = ControlKind::Label;
     QString name;
-    QString text;        // caption of labels, buttons and check boxes; edit text
-    QStringList items;   // list and combo boxes
+    QString text;      // caption of labels, buttons and check boxes; edit text
+    QStringList items; // list and combo boxes
     bool checked = false;
     int x = 0, y = 0, width = 80, height = 24; // dialog pages are laid out in pixels (96 dpi)
-    QString modalResult; // buttons: "ok" or "cancel" closes the dialog
+    QString modalResult;                       // buttons: "ok" or "cancel" closes the dialog
 };
 
 struct DialogPage {
@@ -135,11 +145,11 @@ struct ReportVariableDef {
 
 struct ReportTemplate {
     QString name;
-    std::vector<ReportVariableDef> variables;   // defaults; the caller's values win
-    std::vector<DialogPage> dialogPages;        // shown before the report pages, in order
-    std::vector<ReportPage> pages;              // report pages; the first ones are laid out,
-                                                // pages used only as sub-reports are skipped
-    QStringList warnings;                       // collected by the loader
+    std::vector<ReportVariableDef> variables; // defaults; the caller's values win
+    std::vector<DialogPage> dialogPages;      // shown before the report pages, in order
+    std::vector<ReportPage> pages;            // report pages; the first ones are laid out,
+                                              // pages used only as sub-reports are skipped
+    QStringList warnings;                     // collected by the loader
 
     const DialogPage* dialogPage(const QString& name) const;
     DialogPage* dialogPage(const QString& name);

@@ -9,12 +9,18 @@ void RegisterSuiteScriptFunctions(FunctionRegistry& registry, NumberToWordsFunct
     const QString category = QStringLiteral("ZVK - Funções");
     registry.registerFunction(
         QStringLiteral("ExtensoMoeda"), 1, 1,
-        [numberToWords](const QVariantList& a) -> QVariant { return numberToWords(Expression::toDouble(a[0]), QStringLiteral("M")); },
-        category, QStringLiteral("function ExtensoMoeda(xValor: Currency): string"), QStringLiteral("Valor por Extenso - Moeda"));
+        [numberToWords](const QVariantList& a) -> QVariant {
+            return numberToWords(Expression::toDouble(a[0]), QStringLiteral("M"));
+        },
+        category, QStringLiteral("function ExtensoMoeda(xValor: Currency): string"),
+        QStringLiteral("Valor por Extenso - Moeda"));
     registry.registerFunction(
         QStringLiteral("Extenso"), 1, 1,
-        [numberToWords](const QVariantList& a) -> QVariant { return numberToWords(Expression::toDouble(a[0]), QString()); },
-        category, QStringLiteral("function Extenso(xValor: Currency): string"), QStringLiteral("Valor por Extenso"));
+        [numberToWords](const QVariantList& a) -> QVariant {
+            return numberToWords(Expression::toDouble(a[0]), QString());
+        },
+        category, QStringLiteral("function Extenso(xValor: Currency): string"),
+        QStringLiteral("Valor por Extenso"));
     registry.registerLocaleFunction(
         QStringLiteral("RemoveCaracterString"), 2, 2,
         [](const QVariantList& a, const QLocale& l) -> QVariant {
@@ -31,7 +37,8 @@ void RegisterSuiteScriptFunctions(FunctionRegistry& registry, NumberToWordsFunct
             QString s = FunctionRegistry::textOf(a[0], l);
             return what.isEmpty() ? s : s.replace(what, FunctionRegistry::textOf(a[2], l), Qt::CaseSensitive);
         },
-        category, QStringLiteral("function SubstituiCaracterString(xValor, xCaracter, xSubstituto: String): string"),
+        category,
+        QStringLiteral("function SubstituiCaracterString(xValor, xCaracter, xSubstituto: String): string"),
         QStringLiteral("Substitui um caractere por outro caractere dentro da String"));
 }
 

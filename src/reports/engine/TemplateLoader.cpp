@@ -22,7 +22,8 @@ public:
         }
         fail();
         if (!xml_.isStartElement() || xml_.name() != u"report")
-            throw TemplateLoadError(QStringLiteral("O modelo deve começar com <report>"), xml_.lineNumber(), xml_.columnNumber());
+            throw TemplateLoadError(QStringLiteral("O modelo deve começar com <report>"), xml_.lineNumber(),
+                                    xml_.columnNumber());
         t_.name = attr(QStringLiteral("name"));
         checkAttributes({"name", "version", "units"});
         if (const QString units = attr(QStringLiteral("units")); !units.isEmpty() && units != u"mm")
@@ -58,10 +59,12 @@ private:
     // --- plumbing ---
     void fail() {
         if (xml_.hasError())
-            throw TemplateLoadError(QStringLiteral("XML inválido: %1").arg(xml_.errorString()), xml_.lineNumber(),
-                                    xml_.columnNumber());
+            throw TemplateLoadError(QStringLiteral("XML inválido: %1").arg(xml_.errorString()),
+                                    xml_.lineNumber(), xml_.columnNumber());
     }
-    QString where() const { return QStringLiteral("linha %1, coluna %2").arg(xml_.lineNumber()).arg(xml_.columnNumber()); }
+    QString where() const {
+        return QStringLiteral("linha %1, coluna %2").arg(xml_.lineNumber()).arg(xml_.columnNumber());
+    }
     void warn(const QString& text) { t_.warnings << QStringLiteral("%1: %2").arg(where(), text); }
 
     // Calls `handle` for every child element; an element it declines (false) is skipped with
@@ -95,7 +98,8 @@ private:
                 if (a.name() == QLatin1String(k))
                     ok = true;
             if (!ok)
-                warn(QStringLiteral("atributo desconhecido '%1' de <%2> ignorado").arg(a.name().toString(), xml_.name().toString()));
+                warn(QStringLiteral("atributo desconhecido '%1' de <%2> ignorado")
+                         .arg(a.name().toString(), xml_.name().toString()));
         }
     }
     double number(const QString& name, double fallback) {
@@ -150,12 +154,15 @@ private:
         p.margins = defaults.margins;
         if (has(QStringLiteral("paper"))) {
             const QString paper = attr(QStringLiteral("paper")).trimmed();
-            static const QHash<QString, QSizeF> sizes = {{QStringLiteral("a4"), {210, 297}}, {QStringLiteral("a5"), {148, 210}},
-                                                         {QStringLiteral("a3"), {297, 420}}, {QStringLiteral("letter"), {215.9, 279.4}},
+            static const QHash<QString, QSizeF> sizes = {{QStringLiteral("a4"), {210, 297}},
+                                                         {QStringLiteral("a5"), {148, 210}},
+                                                         {QStringLiteral("a3"), {297, 420}},
+                                                         {QStringLiteral("letter"), {215.9, 279.4}},
                                                          {QStringLiteral("legal"), {215.9, 355.6}}};
             if (sizes.contains(paper.toLower())) {
                 p.paper = sizes.value(paper.toLower());
-            } else if (const QStringList wh = paper.split(u'x'); wh.size() == 2 && wh[0].toDouble() > 0 && wh[1].toDouble() > 0) {
+            } else if (const QStringList wh = paper.split(u'x');
+                       wh.size() == 2 && wh[0].toDouble() > 0 && wh[1].toDouble() > 0) {
                 p.paper = QSizeF(wh[0].toDouble(), wh[1].toDouble());
             } else {
                 warn(QStringLiteral("papel desconhecido '%1'; A4 usado").arg(paper));
@@ -177,7 +184,8 @@ private:
         p.margins.setTop(number(QStringLiteral("marginTop"), p.margins.top()));
         p.margins.setRight(number(QStringLiteral("marginRight"), p.margins.right()));
         p.margins.setBottom(number(QStringLiteral("marginBottom"), p.margins.bottom()));
-        checkAttributes({"name", "paper", "orientation", "margins", "marginLeft", "marginTop", "marginRight", "marginBottom"});
+        checkAttributes({"name", "paper", "orientation", "margins", "marginLeft", "marginTop", "marginRight",
+                         "marginBottom"});
     }
 
     void variable() {
@@ -202,10 +210,12 @@ private:
         d.caption = attr(QStringLiteral("caption"));
         d.width = int(number(QStringLiteral("width"), d.width));
         d.height = int(number(QStringLiteral("height"), d.height));
-        static const QHash<QString, ControlKind> kinds = {
-            {QStringLiteral("label"), ControlKind::Label}, {QStringLiteral("button"), ControlKind::Button},
-            {QStringLiteral("listBox"), ControlKind::ListBox}, {QStringLiteral("comboBox"), ControlKind::ComboBox},
-            {QStringLiteral("checkBox"), ControlKind::CheckBox}, {QStringLiteral("edit"), ControlKind::Edit}};
+        static const QHash<QString, ControlKind> kinds = {{QStringLiteral("label"), ControlKind::Label},
+                                                          {QStringLiteral("button"), ControlKind::Button},
+                                                          {QStringLiteral("listBox"), ControlKind::ListBox},
+                                                          {QStringLiteral("comboBox"), ControlKind::ComboBox},
+                                                          {QStringLiteral("checkBox"), ControlKind::CheckBox},
+                                                          {QStringLiteral("edit"), ControlKind::Edit}};
         children([&](QStringView name) {
             const auto it = kinds.constFind(name.toString());
             if (it == kinds.cend())
@@ -253,14 +263,21 @@ private:
 
     void band(ReportPage& page) {
         static const QHash<QString, BandType> types = {
-            {QStringLiteral("reportTitle"), BandType::ReportTitle}, {QStringLiteral("pageHeader"), BandType::PageHeader},
-            {QStringLiteral("columnHeader"), BandType::ColumnHeader}, {QStringLiteral("dataHeader"), BandType::DataHeader},
-            {QStringLiteral("masterData"), BandType::MasterData}, {QStringLiteral("detailData"), BandType::DetailData},
-            {QStringLiteral("groupHeader"), BandType::GroupHeader}, {QStringLiteral("groupFooter"), BandType::GroupFooter},
-            {QStringLiteral("dataFooter"), BandType::DataFooter}, {QStringLiteral("columnFooter"), BandType::ColumnFooter},
-            {QStringLiteral("pageFooter"), BandType::PageFooter}, {QStringLiteral("reportSummary"), BandType::ReportSummary}};
+            {QStringLiteral("reportTitle"), BandType::ReportTitle},
+            {QStringLiteral("pageHeader"), BandType::PageHeader},
+            {QStringLiteral("columnHeader"), BandType::ColumnHeader},
+            {QStringLiteral("dataHeader"), BandType::DataHeader},
+            {QStringLiteral("masterData"), BandType::MasterData},
+            {QStringLiteral("detailData"), BandType::DetailData},
+            {QStringLiteral("groupHeader"), BandType::GroupHeader},
+            {QStringLiteral("groupFooter"), BandType::GroupFooter},
+            {QStringLiteral("dataFooter"), BandType::DataFooter},
+            {QStringLiteral("columnFooter"), BandType::ColumnFooter},
+            {QStringLiteral("pageFooter"), BandType::PageFooter},
+            {QStringLiteral("reportSummary"), BandType::ReportSummary}};
         checkAttributes({"type", "name", "height", "dataset", "master", "masterLink", "condition", "printIf",
-                         "keepTogether", "startNewPage", "repeatOnNewPage", "printOnFirstPage", "rowCount", "dataBand"});
+                         "keepTogether", "startNewPage", "repeatOnNewPage", "printOnFirstPage", "rowCount",
+                         "dataBand"});
         const QString type = attr(QStringLiteral("type"));
         const auto it = types.constFind(type);
         if (it == types.cend()) {
@@ -329,40 +346,58 @@ private:
         Qt::Alignment h = Qt::AlignLeft, v = Qt::AlignTop;
         if (has(QStringLiteral("align"))) {
             const QString a = attr(QStringLiteral("align")).toLower();
-            if (a == u"center") h = Qt::AlignHCenter;
-            else if (a == u"right") h = Qt::AlignRight;
-            else if (a == u"justify") h = Qt::AlignJustify;
-            else if (a != u"left") warn(QStringLiteral("alinhamento desconhecido '%1'").arg(a));
+            if (a == u"center")
+                h = Qt::AlignHCenter;
+            else if (a == u"right")
+                h = Qt::AlignRight;
+            else if (a == u"justify")
+                h = Qt::AlignJustify;
+            else if (a != u"left")
+                warn(QStringLiteral("alinhamento desconhecido '%1'").arg(a));
         }
         if (has(QStringLiteral("valign"))) {
             const QString a = attr(QStringLiteral("valign")).toLower();
-            if (a == u"center") v = Qt::AlignVCenter;
-            else if (a == u"bottom") v = Qt::AlignBottom;
-            else if (a != u"top") warn(QStringLiteral("alinhamento vertical desconhecido '%1'").arg(a));
+            if (a == u"center")
+                v = Qt::AlignVCenter;
+            else if (a == u"bottom")
+                v = Qt::AlignBottom;
+            else if (a != u"top")
+                warn(QStringLiteral("alinhamento vertical desconhecido '%1'").arg(a));
         }
         s.align = h | v;
         s.wordWrap = flag(QStringLiteral("wordWrap"), true);
         if (has(QStringLiteral("frame"))) {
             s.frame = 0;
-            for (const QString& side : attr(QStringLiteral("frame")).toLower().split(u',', Qt::SkipEmptyParts)) {
+            for (const QString& side :
+                 attr(QStringLiteral("frame")).toLower().split(u',', Qt::SkipEmptyParts)) {
                 const QString t = side.trimmed();
-                if (t == u"all") s.frame |= int(FrameSide::All);
-                else if (t == u"left") s.frame |= int(FrameSide::Left);
-                else if (t == u"top") s.frame |= int(FrameSide::Top);
-                else if (t == u"right") s.frame |= int(FrameSide::Right);
-                else if (t == u"bottom") s.frame |= int(FrameSide::Bottom);
-                else if (t != u"none") warn(QStringLiteral("lado de moldura desconhecido '%1'").arg(t));
+                if (t == u"all")
+                    s.frame |= int(FrameSide::All);
+                else if (t == u"left")
+                    s.frame |= int(FrameSide::Left);
+                else if (t == u"top")
+                    s.frame |= int(FrameSide::Top);
+                else if (t == u"right")
+                    s.frame |= int(FrameSide::Right);
+                else if (t == u"bottom")
+                    s.frame |= int(FrameSide::Bottom);
+                else if (t != u"none")
+                    warn(QStringLiteral("lado de moldura desconhecido '%1'").arg(t));
             }
         }
-        s.frameWidth = number(QStringLiteral("frameWidth"), number(QStringLiteral("lineWidth"), s.frameWidth));
+        s.frameWidth =
+            number(QStringLiteral("frameWidth"), number(QStringLiteral("lineWidth"), s.frameWidth));
         s.frameColor = color(QStringLiteral("frameColor"), color(QStringLiteral("lineColor"), s.frameColor));
     }
 
     bool object(Band& band, QStringView element) {
         static const QHash<QString, ObjectKind> kinds = {
-            {QStringLiteral("text"), ObjectKind::Text}, {QStringLiteral("line"), ObjectKind::Line},
-            {QStringLiteral("rect"), ObjectKind::Rect}, {QStringLiteral("picture"), ObjectKind::Picture},
-            {QStringLiteral("barcode"), ObjectKind::Barcode}, {QStringLiteral("subreport"), ObjectKind::SubReport}};
+            {QStringLiteral("text"), ObjectKind::Text},
+            {QStringLiteral("line"), ObjectKind::Line},
+            {QStringLiteral("rect"), ObjectKind::Rect},
+            {QStringLiteral("picture"), ObjectKind::Picture},
+            {QStringLiteral("barcode"), ObjectKind::Barcode},
+            {QStringLiteral("subreport"), ObjectKind::SubReport}};
         const auto it = kinds.constFind(element.toString());
         if (it == kinds.cend())
             return false;
@@ -380,9 +415,10 @@ private:
         const QString whereText = QStringLiteral("%1.%2").arg(band.name, o.name);
         switch (o.kind) {
         case ObjectKind::Text: {
-            checkAttributes({"name", "x", "y", "width", "height", "font", "size", "bold", "italic", "underline", "color",
-                             "fill", "align", "valign", "wordWrap", "frame", "frameWidth", "frameColor", "format",
-                             "autoStretch", "hideZeros", "expressions"});
+            checkAttributes({"name",   "x",           "y",         "width",      "height",     "font",
+                             "size",   "bold",        "italic",    "underline",  "color",      "fill",
+                             "align",  "valign",      "wordWrap",  "frame",      "frameWidth", "frameColor",
+                             "format", "autoStretch", "hideZeros", "expressions"});
             o.displayFormat = attr(QStringLiteral("format"));
             o.autoStretch = flag(QStringLiteral("autoStretch"), false);
             o.hideZeros = flag(QStringLiteral("hideZeros"), false);
@@ -398,19 +434,20 @@ private:
         }
         case ObjectKind::Line:
         case ObjectKind::Rect:
-            checkAttributes({"name", "x", "y", "width", "height", "color", "fill", "frame", "frameWidth", "frameColor",
-                             "lineWidth", "lineColor"});
+            checkAttributes({"name", "x", "y", "width", "height", "color", "fill", "frame", "frameWidth",
+                             "frameColor", "lineWidth", "lineColor"});
             if (o.kind == ObjectKind::Line && has(QStringLiteral("color")))
                 o.style.frameColor = o.style.color;
             skipContent();
             break;
         case ObjectKind::Picture: {
-            checkAttributes({"name", "x", "y", "width", "height", "expression", "keepAspect", "frame", "frameWidth",
-                             "frameColor", "fill"});
+            checkAttributes({"name", "x", "y", "width", "height", "expression", "keepAspect", "frame",
+                             "frameWidth", "frameColor", "fill"});
             o.keepAspect = flag(QStringLiteral("keepAspect"), true);
             if (has(QStringLiteral("expression")))
-                o.text = TemplateLoader::parseText(QLatin1Char('[') + stripBrackets(attr(QStringLiteral("expression"))) + QLatin1Char(']'),
-                                                   &t_.warnings, whereText);
+                o.text = TemplateLoader::parseText(
+                    QLatin1Char('[') + stripBrackets(attr(QStringLiteral("expression"))) + QLatin1Char(']'),
+                    &t_.warnings, whereText);
             children([&](QStringView n) {
                 if (n != u"data")
                     return false;
@@ -423,16 +460,22 @@ private:
             break;
         }
         case ObjectKind::Barcode: {
-            checkAttributes({"name", "x", "y", "width", "height", "type", "expression", "showText", "color", "fill",
-                             "font", "size", "frame", "frameWidth", "frameColor"});
+            checkAttributes({"name", "x", "y", "width", "height", "type", "expression", "showText", "color",
+                             "fill", "font", "size", "frame", "frameWidth", "frameColor"});
             const QString type = attr(QStringLiteral("type")).toLower();
-            if (type == u"ean13") o.barcode = BarcodeKind::Ean13;
-            else if (type == u"code39") o.barcode = BarcodeKind::Code39;
-            else if (type == u"qr" || type == u"qrcode") o.barcode = BarcodeKind::QrCode;
-            else if (!type.isEmpty() && type != u"code128") warn(QStringLiteral("código de barras desconhecido '%1'; Code 128 usado").arg(type));
+            if (type == u"ean13")
+                o.barcode = BarcodeKind::Ean13;
+            else if (type == u"code39")
+                o.barcode = BarcodeKind::Code39;
+            else if (type == u"qr" || type == u"qrcode")
+                o.barcode = BarcodeKind::QrCode;
+            else if (!type.isEmpty() && type != u"code128")
+                warn(QStringLiteral("código de barras desconhecido '%1'; Code 128 usado").arg(type));
             o.barcodeShowText = flag(QStringLiteral("showText"), true);
-            const QString expressionAttr = has(QStringLiteral("expression"))
-                ? QLatin1Char('[') + stripBrackets(attr(QStringLiteral("expression"))) + QLatin1Char(']') : QString();
+            const QString expressionAttr =
+                has(QStringLiteral("expression"))
+                    ? QLatin1Char('[') + stripBrackets(attr(QStringLiteral("expression"))) + QLatin1Char(']')
+                    : QString();
             QString content = xml_.readElementText(QXmlStreamReader::SkipChildElements);
             fail();
             if (!expressionAttr.isEmpty())
@@ -505,7 +548,8 @@ TextTemplate TemplateLoader::parseText(const QString& text, QStringList* warning
         } catch (const ExpressionError& e) {
             part.error = e.describe();
             if (warnings)
-                *warnings << QStringLiteral("%1: expressão inválida '%2': %3").arg(where, part.source, e.describe());
+                *warnings << QStringLiteral("%1: expressão inválida '%2': %3")
+                                 .arg(where, part.source, e.describe());
         }
         out.parts.push_back(std::move(part));
         i = j + 1;
@@ -525,7 +569,8 @@ std::shared_ptr<ReportTemplate> TemplateLoader::load(const QByteArray& xml) {
 std::shared_ptr<ReportTemplate> TemplateLoader::loadFile(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw QvError(QStringLiteral("Não foi possível abrir o modelo %1: %2").arg(fileName, f.errorString()));
+        throw QvError(
+            QStringLiteral("Não foi possível abrir o modelo %1: %2").arg(fileName, f.errorString()));
     return load(f.readAll());
 }
 

@@ -13,8 +13,8 @@ namespace qv::report {
 class TemplateLoadError : public QvError {
 public:
     TemplateLoadError(const QString& message, qint64 line, qint64 column)
-        : QvError(QStringLiteral("%1 (linha %2, coluna %3)").arg(message).arg(line).arg(column)),
-          line_(line), column_(column) {}
+        : QvError(QStringLiteral("%1 (linha %2, coluna %3)").arg(message).arg(line).arg(column)), line_(line),
+          column_(column) {}
     qint64 line() const { return line_; }
     qint64 column() const { return column_; }
 

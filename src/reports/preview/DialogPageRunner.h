@@ -15,8 +15,8 @@ namespace qv::report {
 // the prepare hook and reads the widgets back in the finished hook:
 //
 //   DialogPageRunner runner(window);
-//   runner.setPrepare([&](QDialog& d, const DialogPage& page) { ... d.findChild<QListWidget*>("listDisp") ... });
-//   engine.setDialogHandler(&runner);
+//   runner.setPrepare([&](QDialog& d, const DialogPage& page) { ... d.findChild<QListWidget*>("listDisp") ...
+//   }); engine.setDialogHandler(&runner);
 class DialogPageRunner : public DialogHandler {
 public:
     using Hook = std::function<void(QDialog& dialog, const DialogPage& page)>;

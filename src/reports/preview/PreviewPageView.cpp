@@ -33,7 +33,9 @@ void PreviewPageView::paintEvent(QPaintEvent*) {
     if (highlight_.isValid()) {
         const double k = 96.0 * zoom_ / 25.4;
         QColor c(255, 220, 0, 110);
-        p.fillRect(QRectF(1 + highlight_.x() * k, 1 + highlight_.y() * k, highlight_.width() * k, highlight_.height() * k), c);
+        p.fillRect(QRectF(1 + highlight_.x() * k, 1 + highlight_.y() * k, highlight_.width() * k,
+                          highlight_.height() * k),
+                   c);
     }
 }
 

@@ -14,7 +14,10 @@ public:
     explicit PreviewPageView(QWidget* parent = nullptr) : QWidget(parent) {}
 
     void setPage(const Page* page, double zoom);
-    void setHighlight(const QRectF& mm) { highlight_ = mm; update(); }
+    void setHighlight(const QRectF& mm) {
+        highlight_ = mm;
+        update();
+    }
     QSize sizeHint() const override;
 
 protected:

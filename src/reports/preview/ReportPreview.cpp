@@ -2,9 +2,9 @@
 
 #include "kit/StandardImages.h"
 #include "kit/uMDImageList.h"
+#include "reports/engine/Exporters.h"
 #include "reports/engine/PageRenderer.h"
 #include "reports/engine/ReportEngine.h"
-#include "reports/engine/ReportExporter.h"
 #include "reports/preview/DialogPageRunner.h"
 #include "reports/preview/PreviewPageView.h"
 #include "utils/QvError.h"
@@ -65,9 +65,11 @@ void ReportPreview::buildUi() {
         a->setObjectName(name);
         return a;
     };
-    add(QStringLiteral("actPrint"), QStringLiteral("Imprimir"), pictureOf(std, "IMPRIMIR"), &ReportPreview::print)
+    add(QStringLiteral("actPrint"), QStringLiteral("Imprimir"), pictureOf(std, "IMPRIMIR"),
+        &ReportPreview::print)
         ->setShortcut(QKeySequence::Print);
-    add(QStringLiteral("actPageSetup"), QStringLiteral("Configurar página"), pictureOf(std, "CONFIG"), &ReportPreview::pageSetup);
+    add(QStringLiteral("actPageSetup"), QStringLiteral("Configurar página"), pictureOf(std, "CONFIG"),
+        &ReportPreview::pageSetup);
     auto* exportButton = new QToolButton(bar);
     exportButton->setObjectName(QStringLiteral("btnExport"));
     exportButton->setText(QStringLiteral("Exportar"));
@@ -84,11 +86,15 @@ void ReportPreview::buildUi() {
     exportButton->setMenu(exportMenu_);
     bar->addWidget(exportButton);
     bar->addSeparator();
-    add(QStringLiteral("actZoomIn"), QStringLiteral("Aumentar"), pictureOf(prev, "ZOOM IN"), &ReportPreview::zoomIn);
-    add(QStringLiteral("actZoomOut"), QStringLiteral("Diminuir"), pictureOf(prev, "ZOOM OUT"), &ReportPreview::zoomOut);
+    add(QStringLiteral("actZoomIn"), QStringLiteral("Aumentar"), pictureOf(prev, "ZOOM IN"),
+        &ReportPreview::zoomIn);
+    add(QStringLiteral("actZoomOut"), QStringLiteral("Diminuir"), pictureOf(prev, "ZOOM OUT"),
+        &ReportPreview::zoomOut);
     bar->addSeparator();
-    add(QStringLiteral("actFirst"), QStringLiteral("Primeira"), pictureOf(prev, "FIRST"), &ReportPreview::firstPage);
-    add(QStringLiteral("actPrior"), QStringLiteral("Anterior"), pictureOf(prev, "PRIOR"), &ReportPreview::priorPage);
+    add(QStringLiteral("actFirst"), QStringLiteral("Primeira"), pictureOf(prev, "FIRST"),
+        &ReportPreview::firstPage);
+    add(QStringLiteral("actPrior"), QStringLiteral("Anterior"), pictureOf(prev, "PRIOR"),
+        &ReportPreview::priorPage);
     pageBox_ = new QSpinBox(bar);
     pageBox_->setObjectName(QStringLiteral("edPage"));
     pageBox_->setMinimum(1);
@@ -97,8 +103,10 @@ void ReportPreview::buildUi() {
     bar->addWidget(pageBox_);
     pageLabel_ = new QLabel(bar);
     bar->addWidget(pageLabel_);
-    add(QStringLiteral("actNext"), QStringLiteral("Próxima"), pictureOf(prev, "NEXT"), &ReportPreview::nextPage);
-    add(QStringLiteral("actLast"), QStringLiteral("Última"), pictureOf(prev, "LAST"), &ReportPreview::lastPage);
+    add(QStringLiteral("actNext"), QStringLiteral("Próxima"), pictureOf(prev, "NEXT"),
+        &ReportPreview::nextPage);
+    add(QStringLiteral("actLast"), QStringLiteral("Última"), pictureOf(prev, "LAST"),
+        &ReportPreview::lastPage);
     bar->addSeparator();
     findEdit_ = new QLineEdit(bar);
     findEdit_->setObjectName(QStringLiteral("edFind"));
@@ -106,12 +114,14 @@ void ReportPreview::buildUi() {
     findEdit_->setMaximumWidth(160);
     connect(findEdit_, &QLineEdit::returnPressed, this, [this] { find(findEdit_->text()); });
     bar->addWidget(findEdit_);
-    add(QStringLiteral("actFind"), QStringLiteral("Procurar"), pictureOf(prev, "PROCURAR"), [this] { find(findEdit_->text()); })
-        ->setShortcut(QKeySequence::Find);
+    add(QStringLiteral("actFind"), QStringLiteral("Procurar"), pictureOf(prev, "PROCURAR"), [this] {
+        find(findEdit_->text());
+    })->setShortcut(QKeySequence::Find);
     bar->addSeparator();
     editAction_ = add(QStringLiteral("actEdit"), QStringLiteral("Editar"), pictureOf(std, "ALTERAR"), [] {});
     editAction_->setEnabled(false); // editing in the preview is not allowed
-    add(QStringLiteral("actClose"), QStringLiteral("Fechar"), pictureOf(std, "FECHAR"), &ReportPreview::reject);
+    add(QStringLiteral("actClose"), QStringLiteral("Fechar"), pictureOf(std, "FECHAR"),
+        &ReportPreview::reject);
 
     scroll_ = new QScrollArea(this);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -249,12 +259,16 @@ void ReportPreview::refresh() {
     pageBox_->setMaximum(std::max(1, total));
     pageBox_->setValue(current_ + 1);
     pageBox_->blockSignals(false);
-    pageLabel_->setText(QStringLiteral(" de %1%2 ").arg(total).arg(laying_ ? QStringLiteral("...") : QString()));
+    pageLabel_->setText(
+        QStringLiteral(" de %1%2 ").arg(total).arg(laying_ ? QStringLiteral("...") : QString()));
     if (laying_)
         return;
-    QString text = QStringLiteral("Página %1 de %2 - zoom %3 %").arg(current_ + 1).arg(total).arg(qRound(zoom_ * 100));
+    QString text =
+        QStringLiteral("Página %1 de %2 - zoom %3 %").arg(current_ + 1).arg(total).arg(qRound(zoom_ * 100));
     if (!document_.warnings.isEmpty()) {
-        text += QStringLiteral(" - %1 aviso(s): %2").arg(document_.warnings.size()).arg(document_.warnings.first());
+        text += QStringLiteral(" - %1 aviso(s): %2")
+                    .arg(document_.warnings.size())
+                    .arg(document_.warnings.first());
         status_->setToolTip(document_.warnings.join(u'\n'));
     }
     status_->setText(text);
@@ -266,8 +280,10 @@ QPrinter& ReportPreview::printer() {
         printer_->setFullPage(true);
         if (!document_.pages.empty()) {
             const QSizeF s = document_.pages[0].size;
-            printer_->setPageSize(QPageSize(s.width() < s.height() ? s : s.transposed(), QPageSize::Millimeter));
-            printer_->setPageOrientation(s.width() > s.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+            printer_->setPageSize(
+                QPageSize(s.width() < s.height() ? s : s.transposed(), QPageSize::Millimeter));
+            printer_->setPageOrientation(s.width() > s.height() ? QPageLayout::Landscape
+                                                                : QPageLayout::Portrait);
         }
     }
     return *printer_;
@@ -309,7 +325,8 @@ void ReportPreview::pageSetup() {
 void ReportPreview::exportTo(ReportExporter& exporter, const QString& fileName) {
     if (auto* pdf = dynamic_cast<PdfExporter*>(&exporter))
         pdf->setEmbedFonts(embedFonts_);
-    QProgressDialog progress(QStringLiteral("Exportando..."), QStringLiteral("Cancelar"), 0, pageCount(), this);
+    QProgressDialog progress(QStringLiteral("Exportando..."), QStringLiteral("Cancelar"), 0, pageCount(),
+                             this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     exporter.exportDocument(document_, fileName, [&](int done, int total) {
@@ -322,9 +339,10 @@ void ReportPreview::exportTo(ReportExporter& exporter, const QString& fileName) 
 void ReportPreview::chooseExport(int index) {
     auto exporters = standardExporters();
     ReportExporter& e = *exporters[index];
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar"), QStringLiteral("Relatorio.") + e.fileExtension(),
-                                                      QStringLiteral("%1 (*.%2)").arg(e.formatName(), e.fileExtension()), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Exportar"), QStringLiteral("Relatorio.") + e.fileExtension(),
+        QStringLiteral("%1 (*.%2)").arg(e.formatName(), e.fileExtension()), nullptr,
+        QFileDialog::DontConfirmOverwrite);
     if (file.isEmpty())
         return;
     try {

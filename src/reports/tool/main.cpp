@@ -8,8 +8,8 @@
 // .xml .ods). Warnings go to standard error.
 #include "data/ClientDataSet.h"
 #include "reports/engine/CsvDataSetLoader.h"
+#include "reports/engine/Exporters.h"
 #include "reports/engine/ReportEngine.h"
-#include "reports/engine/ReportExporter.h"
 #include "reports/engine/ScriptFunctions.h"
 #include "utils/QvError.h"
 
@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
             positional << a;
     }
     if (positional.size() < 2 || positional.size() > 3) {
-        std::fprintf(stderr, "usage: quorvel-report TEMPLATE [DATA.csv] OUT [--data NAME=FILE]... [--var NAME=VALUE]... "
-                             "[--now ISO] [--locale pt_BR]\n");
+        std::fprintf(
+            stderr,
+            "usage: quorvel-report TEMPLATE [DATA.csv] OUT [--data NAME=FILE]... [--var NAME=VALUE]... "
+            "[--now ISO] [--locale pt_BR]\n");
         return 2;
     }
     if (positional.size() == 3)
