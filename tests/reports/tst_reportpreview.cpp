@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -60,6 +63,29 @@ private slots:
         CsvExporter csv;
         preview.exportTo(csv, dir.filePath(QStringLiteral("r.csv")));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("r.csv"))).size() > 0);
+    }
+
+    void printsThroughAPrinter() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        ReportEngine engine;
+        engine.loadTemplateFile(QStringLiteral(QV_REPORT_TEST_DIR "/templates/items.xml"));
+        engine.setDataSet(QStringLiteral("frxDBDataset1"), &items_);
+        ReportPreview preview(engine);
+        QVERIFY(preview.prepareReport());
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat); // stands in for the system's printer
+        printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+        QVERIFY(preview.printPages(printer, 0, 1));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {dir.filePath(QStringLiteral("printed.pdf")), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(text.count(QChar(u'\f')), 2);
+        QVERIFY2(text.contains(QStringLiteral("Marca: CORSA")), qPrintable(text.left(300)));
+        QVERIFY(!preview.printPages(printer, 5, 9));
     }
 
     void firstPageShowsBeforeTheRestAndCancelKeepsIt() {

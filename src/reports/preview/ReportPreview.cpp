@@ -304,17 +304,29 @@ void ReportPreview::print() {
     } else if (pr.printRange() == QPrinter::CurrentPage) {
         from = to = current_;
     }
-    QPainter painter;
-    if (!painter.begin(&pr)) {
+    if (!printPages(pr, from, to))
         QMessageBox::critical(this, QStringLiteral("Erro"), QStringLiteral("Não foi possível imprimir."));
-        return;
-    }
+}
+
+bool ReportPreview::printPages(QPrinter& pr, int from, int to) {
+    from = std::max(0, from);
+    to = std::min(to, pageCount() - 1);
+    if (from > to)
+        return false;
+    pr.setFullPage(true); // page coordinates from the paper's corner, as laid out
+    QPainter painter;
+    if (!painter.begin(&pr))
+        return false;
     for (int i = from; i <= to; ++i) {
-        if (i > from)
+        if (i > from) {
+            const QSizeF s = document_.pages[i].size;
+            pr.setPageSize(QPageSize(s.width() < s.height() ? s : s.transposed(), QPageSize::Millimeter));
             pr.newPage();
+        }
         PageRenderer::render(painter, document_.pages[i], pr.resolution());
     }
     painter.end();
+    return true;
 }
 
 void ReportPreview::pageSetup() {

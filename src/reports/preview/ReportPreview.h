@@ -58,6 +58,8 @@ public:
     QAction* editAction() const { return editAction_; }
     void setPdfEmbedFonts(bool on) { embedFonts_ = on; }
     QPrinter& printer();
+    // Prints pages from..to (0-based) on a printer already set up; false when it cannot start.
+    bool printPages(QPrinter& printer, int from, int to);
     // Exports the document with a progress dialog; overwrites without asking.
     void exportTo(ReportExporter& exporter, const QString& fileName);
 
