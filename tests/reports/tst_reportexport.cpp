@@ -168,6 +168,17 @@ private slots:
         QVERIFY(
             content.contains(QStringLiteral("office:value-type=\"date\" office:date-value=\"2024-03-05\"")));
         QVERIFY(content.contains(QStringLiteral("office:value-type=\"string\"><text:p>b;c</text:p>")));
+        // The barcodes travel as PNG pictures anchored in their cells, listed in the manifest.
+        const QString manifest =
+            QString::fromUtf8(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.ods"),
+                                                            QStringLiteral("META-INF/manifest.xml")}));
+        QVERIFY(manifest.contains(
+            QStringLiteral("manifest:full-path=\"Pictures/p1_1.png\" manifest:media-type=\"image/png\"")));
+        QVERIFY(listing.contains(QStringLiteral("Pictures/p3_1.png")));
+        QVERIFY(content.contains(QStringLiteral("<draw:image xlink:href=\"Pictures/p1_1.png\"")));
+        const QByteArray png = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.ods"),
+                                                             QStringLiteral("Pictures/p1_1.png")});
+        QVERIFY(png.startsWith("\x89PNG"));
     }
 
     void spreadsheetMl() {

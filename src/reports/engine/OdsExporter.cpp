@@ -3,12 +3,14 @@
 #include "reports/engine/CellGrid.h"
 #include "reports/engine/ExportSupport.h"
 #include "reports/engine/Expression.h"
+#include "reports/engine/PageRenderer.h"
 #include "reports/engine/SpreadsheetCells.h"
 #include "utils/QvError.h"
 
 #include <QFile>
 #include <QXmlStreamWriter>
 #include <list>
+#include <map>
 
 #include <zip.h>
 
@@ -18,7 +20,38 @@ using namespace exportsupport;
 
 namespace {
 
-QByteArray odsContent(const ReportDocument& doc, const CellGrid& grid) {
+struct OdsPicture {
+    const Primitive* primitive;
+    QString path; // Pictures/pN_M.png
+    QByteArray png;
+};
+
+// Pictures and barcodes of a page, anchored at the cell of the nearest row above their top and
+// the nearest column left of their left edge (as the XLSX export does).
+std::map<std::pair<std::size_t, int>, std::vector<const OdsPicture*>>
+anchorPictures(const CellGrid& grid, int page, const std::vector<OdsPicture>& pictures) {
+    std::map<std::pair<std::size_t, int>, std::vector<const OdsPicture*>> out;
+    for (const OdsPicture& pic : pictures) {
+        std::size_t row = grid.rows.size();
+        for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+            if (grid.rows[r].page != page)
+                continue;
+            if (row == grid.rows.size() || grid.rows[r].top <= pic.primitive->rect.top() + 0.5)
+                row = r;
+        }
+        if (row == grid.rows.size())
+            continue;
+        int col = 0;
+        for (std::size_t c = 0; c < grid.columns.size(); ++c)
+            if (grid.columns[c] <= pic.primitive->rect.left() + 1.0)
+                col = int(c);
+        out[{row, col}].push_back(&pic);
+    }
+    return out;
+}
+
+QByteArray odsContent(const ReportDocument& doc, const CellGrid& grid,
+                      const std::vector<std::vector<OdsPicture>>& pictures) {
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
     const QString office = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
@@ -34,6 +67,12 @@ QByteArray odsContent(const ReportDocument& doc, const CellGrid& grid) {
     w.writeNamespace(style, QStringLiteral("style"));
     w.writeNamespace(number, QStringLiteral("number"));
     w.writeNamespace(fo, QStringLiteral("fo"));
+    const QString draw = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
+    const QString svg = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0");
+    const QString xlink = QStringLiteral("http://www.w3.org/1999/xlink");
+    w.writeNamespace(draw, QStringLiteral("draw"));
+    w.writeNamespace(svg, QStringLiteral("svg"));
+    w.writeNamespace(xlink, QStringLiteral("xlink"));
     w.writeStartElement(office, QStringLiteral("document-content"));
     w.writeAttribute(office, QStringLiteral("version"), QStringLiteral("1.2"));
     w.writeStartElement(office, QStringLiteral("automatic-styles"));
@@ -93,17 +132,53 @@ QByteArray odsContent(const ReportDocument& doc, const CellGrid& grid) {
             w.writeEmptyElement(table, QStringLiteral("table-column"));
             w.writeAttribute(table, QStringLiteral("style-name"), QStringLiteral("co%1").arg(c + 1));
         }
+        const auto anchored = anchorPictures(grid, page, pictures[page]);
+        auto writeFrames = [&](std::size_t row, int col) {
+            const auto it = anchored.find({row, col});
+            if (it == anchored.end())
+                return;
+            for (const OdsPicture* pic : it->second) {
+                w.writeStartElement(draw, QStringLiteral("frame"));
+                w.writeAttribute(svg, QStringLiteral("width"),
+                                 QString::number(pic->primitive->rect.width(), 'f', 2) +
+                                     QStringLiteral("mm"));
+                w.writeAttribute(svg, QStringLiteral("height"),
+                                 QString::number(pic->primitive->rect.height(), 'f', 2) +
+                                     QStringLiteral("mm"));
+                w.writeAttribute(svg, QStringLiteral("x"), QStringLiteral("0mm"));
+                w.writeAttribute(svg, QStringLiteral("y"), QStringLiteral("0mm"));
+                w.writeEmptyElement(draw, QStringLiteral("image"));
+                w.writeAttribute(xlink, QStringLiteral("href"), pic->path);
+                w.writeAttribute(xlink, QStringLiteral("type"), QStringLiteral("simple"));
+                w.writeAttribute(xlink, QStringLiteral("show"), QStringLiteral("embed"));
+                w.writeAttribute(xlink, QStringLiteral("actuate"), QStringLiteral("onLoad"));
+                w.writeEndElement();
+            }
+        };
         for (; r < grid.rows.size() && grid.rows[r].page == page; ++r) {
             w.writeStartElement(table, QStringLiteral("table-row"));
+            // Cells by column: text cells, and empty ones that only hold pictures.
+            std::map<int, const GridCell*> cells;
+            for (const GridCell& c : grid.rows[r].cells)
+                cells[c.column] = &c;
+            for (const auto& [key, list] : anchored)
+                if (key.first == r && !cells.count(key.second))
+                    cells[key.second] = nullptr;
             int col = 0;
-            for (const GridCell& c : grid.rows[r].cells) {
-                if (c.column > col) {
+            for (const auto& [column, cell] : cells) {
+                if (column > col) {
                     w.writeEmptyElement(table, QStringLiteral("table-cell"));
                     w.writeAttribute(table, QStringLiteral("number-columns-repeated"),
-                                     QString::number(c.column - col));
+                                     QString::number(column - col));
                 }
-                col = c.column + 1;
+                col = column + 1;
                 w.writeStartElement(table, QStringLiteral("table-cell"));
+                if (!cell) {
+                    writeFrames(r, column);
+                    w.writeEndElement();
+                    continue;
+                }
+                const GridCell& c = *cell;
                 if (Expression::isNumber(c.value)) {
                     w.writeAttribute(office, QStringLiteral("value-type"), QStringLiteral("float"));
                     w.writeAttribute(office, QStringLiteral("value"),
@@ -120,6 +195,7 @@ QByteArray odsContent(const ReportDocument& doc, const CellGrid& grid) {
                 } else {
                     w.writeAttribute(office, QStringLiteral("value-type"), QStringLiteral("string"));
                 }
+                writeFrames(r, column);
                 for (const QString& line : c.text.split(u'\n'))
                     w.writeTextElement(text, QStringLiteral("p"), line);
                 w.writeEndElement();
@@ -140,14 +216,13 @@ QByteArray odsContent(const ReportDocument& doc, const CellGrid& grid) {
     return bytes;
 }
 
-const char kManifest[] =
+const char kManifestHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
     "manifest:version=\"1.2\">\n"
     " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
     "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>\n"
-    " <manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
-    "</manifest:manifest>\n";
+    " <manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n";
 
 class Zip {
 public:
@@ -196,8 +271,29 @@ void OdsExporter::exportDocument(const ReportDocument& doc, const QString& fileN
     QFile::remove(fileName);
     Zip zip(fileName);
     zip.add("mimetype", QByteArrayLiteral("application/vnd.oasis.opendocument.spreadsheet"), true);
-    zip.add("META-INF/manifest.xml", QByteArray(kManifest), false);
-    zip.add("content.xml", odsContent(doc, grid), false);
+    std::vector<std::vector<OdsPicture>> pictures(doc.pages.size());
+    QByteArray manifest(kManifestHead);
+    for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+        for (const Primitive& pr : doc.pages[p].items) {
+            if (pr.kind != Primitive::Kind::Picture && pr.kind != Primitive::Kind::Barcode)
+                continue;
+            const QImage image =
+                pr.kind == Primitive::Kind::Picture ? pr.image : PageRenderer::barcodeImage(pr);
+            if (image.isNull())
+                continue;
+            OdsPicture pic{&pr, QStringLiteral("Pictures/p%1_%2.png").arg(p + 1).arg(pictures[p].size() + 1),
+                           pngOf(image)};
+            manifest += " <manifest:file-entry manifest:full-path=\"" + pic.path.toUtf8() +
+                        "\" manifest:media-type=\"image/png\"/>\n";
+            pictures[p].push_back(std::move(pic));
+        }
+    }
+    manifest += "</manifest:manifest>\n";
+    zip.add("META-INF/manifest.xml", manifest, false);
+    zip.add("content.xml", odsContent(doc, grid, pictures), false);
+    for (const auto& page : pictures)
+        for (const OdsPicture& pic : page)
+            zip.add(pic.path.toUtf8().constData(), pic.png, true);
     zip.close();
     step(progress, int(doc.pages.size()), int(doc.pages.size()));
 }
