@@ -67,9 +67,12 @@ ClientDataSet& data() {
     return *cds;
 }
 
-void prepareEngine(ReportEngine& engine) {
+void prepareEngine(ReportEngine& engine, bool totalPages = false) {
     engine.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    engine.loadTemplate(kTemplate);
+    QByteArray xml(kTemplate);
+    if (totalPages) // "Página N de M": the layout runs twice
+        xml.replace("Página [Page#]", "Página [Page#] de [TotalPages#]");
+    engine.loadTemplate(xml);
     engine.setVariable(QStringLiteral("TITULO_RELATORIO"), QStringLiteral("Bench"));
     engine.setDataSet(QStringLiteral("frxDBDataset1"), &data());
 }
@@ -104,6 +107,21 @@ void BM_FirstPreviewPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstPreviewPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same with "of N pages" in the footer: the first page waits for the counting pass.
+void BM_FirstPreviewPageWithTotalPages(benchmark::State& state) {
+    ReportEngine engine;
+    prepareEngine(engine, true);
+    for (auto _ : state) {
+        QImage first;
+        engine.prepare([&](const Page& page, int) {
+            first = PageRenderer::renderImage(page, 96);
+            return false;
+        });
+        benchmark::DoNotOptimize(first);
+    }
+}
+BENCHMARK(BM_FirstPreviewPageWithTotalPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 std::size_t plainLoop();
 
