@@ -112,6 +112,34 @@ private slots:
         QVERIFY(preview.statusText().contains(QStringLiteral("cancelado")));
     }
 
+    void closingWhileLayingOutEndsThePreview() {
+        ClientDataSet many;
+        many.addField(QStringLiteral("N"), FieldType::Integer);
+        many.createDataSet();
+        for (int i = 0; i < 3000; ++i)
+            many.appendRecord({i});
+        ReportEngine engine;
+        engine.loadTemplate(
+            "<report><page><band type=\"masterData\" dataset=\"d\" height=\"5\"><text width=\"20\" "
+            "height=\"5\">[d.N]</text></band></page></report>");
+        engine.setDataSet(QStringLiteral("d"), &many);
+        ReportPreview preview(engine);
+        QTimer::singleShot(0, &preview, [&preview] { preview.close(); }); // the operator closes the window at once
+        QTimer
+            safety; // were the preview to run modally anyway, close it so the test fails instead of hanging
+        safety.setSingleShot(true);
+        bool hung = false;
+        connect(&safety, &QTimer::timeout, &preview, [&] {
+            hung = true;
+            preview.done(0);
+        });
+        safety.start(5000);
+        QVERIFY(preview.showReport());
+        QVERIFY(!hung);
+        QVERIFY(!preview.isVisible());
+        QVERIFY(preview.pageCount() < 55);
+    }
+
     void dialogPageAsNamedWidgets() {
         ReportEngine engine;
         engine.loadTemplateFile(QStringLiteral(QV_REPORT_TEST_DIR "/templates/lots.xml"));

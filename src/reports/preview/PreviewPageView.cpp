@@ -7,7 +7,7 @@
 namespace qv::report {
 
 void PreviewPageView::setPage(const Page* page, double zoom) {
-    page_ = page;
+    pageSize_ = page ? page->size : QSizeF();
     zoom_ = zoom;
     highlight_ = {};
     cache_ = page ? PageRenderer::renderImage(*page, 96.0 * zoom * devicePixelRatioF()) : QImage();
@@ -18,10 +18,10 @@ void PreviewPageView::setPage(const Page* page, double zoom) {
 }
 
 QSize PreviewPageView::sizeHint() const {
-    if (!page_)
+    if (pageSize_.isEmpty())
         return {200, 200};
     const double k = 96.0 * zoom_ / 25.4;
-    return {qRound(page_->size.width() * k) + 2, qRound(page_->size.height() * k) + 2};
+    return {qRound(pageSize_.width() * k) + 2, qRound(pageSize_.height() * k) + 2};
 }
 
 void PreviewPageView::paintEvent(QPaintEvent*) {

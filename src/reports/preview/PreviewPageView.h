@@ -13,6 +13,8 @@ class PreviewPageView : public QWidget {
 public:
     explicit PreviewPageView(QWidget* parent = nullptr) : QWidget(parent) {}
 
+    // Draws the page into its own picture at once; the page itself is not kept (the preview's
+    // page list grows while the layout runs).
     void setPage(const Page* page, double zoom);
     void setHighlight(const QRectF& mm) {
         highlight_ = mm;
@@ -24,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const Page* page_ = nullptr;
+    QSizeF pageSize_; // mm; empty = no page
     double zoom_ = 1;
     QRectF highlight_;
     QImage cache_;

@@ -161,9 +161,11 @@ bool ReportPreview::showReport() {
     if (!go)
         return false;
     setModal(true);
+    closed_ = false;
     show();
     prepareReport();
-    exec();
+    if (!closed_) // closed while the layout ran: nothing more to show
+        exec();
     return true;
 }
 
@@ -366,6 +368,7 @@ void ReportPreview::chooseExport(int index) {
 
 void ReportPreview::reject() {
     cancel_ = true;
+    closed_ = true;
     QDialog::reject();
 }
 

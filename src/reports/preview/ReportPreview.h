@@ -89,6 +89,7 @@ private:
     double zoom_ = 1.0;
     bool cancel_ = false;
     bool laying_ = false;
+    bool closed_ = false;
     bool embedFonts_ = false;
     int findPage_ = -1;
     int findItem_ = -1;
