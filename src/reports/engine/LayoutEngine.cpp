@@ -866,7 +866,9 @@ private:
             Primitive p;
             p.object = &o;
             p.band = &b;
-            const double h = stretch ? heights[i] : o.height;
+            double h = stretch ? heights[i] : o.height;
+            if (o.stretchToBand)
+                h = std::max(h, height - o.y);
             p.rect = QRectF(left + o.x, top + o.y, o.width, h);
             switch (o.kind) {
             case ObjectKind::Text:

@@ -60,6 +60,7 @@ struct ReportObject {
     TextTemplate text;
     QString displayFormat; // DisplayFormat mask for numbers and dates of the expressions
     bool autoStretch = false;
+    bool stretchToBand = false; // grows to the bottom of its band (framed cells of one row stay even)
     bool hideZeros = false;
     QImage picture; // embedded picture
     bool keepAspect = true;

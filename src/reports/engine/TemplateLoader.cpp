@@ -412,13 +412,15 @@ private:
         o.width = number(QStringLiteral("width"), 0);
         o.height = number(QStringLiteral("height"), 0);
         style(o);
+        o.stretchToBand = flag(QStringLiteral("stretchToBand"), false);
         const QString whereText = QStringLiteral("%1.%2").arg(band.name, o.name);
         switch (o.kind) {
         case ObjectKind::Text: {
-            checkAttributes({"name",   "x",           "y",         "width",      "height",     "font",
-                             "size",   "bold",        "italic",    "underline",  "color",      "fill",
-                             "align",  "valign",      "wordWrap",  "frame",      "frameWidth", "frameColor",
-                             "format", "autoStretch", "hideZeros", "expressions"});
+            checkAttributes(
+                {"name",   "x",           "y",         "width",       "height",       "font",
+                 "size",   "bold",        "italic",    "underline",   "color",        "fill",
+                 "align",  "valign",      "wordWrap",  "frame",       "frameWidth",   "frameColor",
+                 "format", "autoStretch", "hideZeros", "expressions", "stretchToBand"});
             o.displayFormat = attr(QStringLiteral("format"));
             o.autoStretch = flag(QStringLiteral("autoStretch"), false);
             o.hideZeros = flag(QStringLiteral("hideZeros"), false);
@@ -435,7 +437,7 @@ private:
         case ObjectKind::Line:
         case ObjectKind::Rect:
             checkAttributes({"name", "x", "y", "width", "height", "color", "fill", "frame", "frameWidth",
-                             "frameColor", "lineWidth", "lineColor"});
+                             "frameColor", "lineWidth", "lineColor", "stretchToBand"});
             if (o.kind == ObjectKind::Line && has(QStringLiteral("color")))
                 o.style.frameColor = o.style.color;
             skipContent();
