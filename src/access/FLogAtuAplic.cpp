@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QStyledItemDelegate>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -26,6 +27,26 @@ class OfflineTextBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
     QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+// A selected row above the release: background #0080FF, white text; other rows keep the
+// view's own selection colours.
+class VersionRowDelegate : public QStyledItemDelegate {
+public:
+    VersionRowDelegate(std::function<bool(int row)> aboveRelease, QObject* parent)
+        : QStyledItemDelegate(parent), aboveRelease_(std::move(aboveRelease)) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (aboveRelease_(index.row())) {
+            option->palette.setColor(QPalette::Highlight, QColor(0x00, 0x80, 0xFF)); // 16744448
+            option->palette.setColor(QPalette::HighlightedText, Qt::white);
+        }
+    }
+
+private:
+    std::function<bool(int row)> aboveRelease_;
 };
 
 class UpperCaseEdit : public QLineEdit {
@@ -90,10 +111,14 @@ void TfrmLogAtuAplic::build() {
     dbgLog_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgLog_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgLog_->setSelectionMode(QAbstractItemView::SingleSelection);
-    QPalette selected = dbgLog_->palette();
-    selected.setColor(QPalette::Highlight, QColor(0x00, 0x80, 0xFF)); // 16744448
-    selected.setColor(QPalette::HighlightedText, Qt::white);
-    dbgLog_->setPalette(selected);
+    const int versao = model_->columnOf(QStringLiteral("VERSAO"));
+    dbgLog_->setItemDelegate(new VersionRowDelegate(
+        [this, versao](int row) {
+            return versao >= 0 &&
+                   versionlog::IsAboveRelease(model_->data(model_->index(row, versao), DataSetModel::ValueRole).toInt(),
+                                              releaseNumber_);
+        },
+        dbgLog_));
     dbgLog_->horizontalHeader()->setSectionsClickable(true);
     if (const int dateColumn = model_->columnOf(QStringLiteral("DATA")); dateColumn >= 0)
         dbgLog_->setColumnWidth(dateColumn, 88);
