@@ -241,6 +241,27 @@ private slots:
         changelog::SetSecretValuePredicate({});
     }
 
+    void saveValueAsThePartSaysIt() {
+        Site site;
+        TParametro p;
+        p.Grupo = "LOTE_CXUNIT";
+        p.Param = "ATU_BAIXA_CXUNIT";
+        p.Valor = p.ValorOriginal = p.LoadValue(*site.sistema);
+        QCOMPARE(p.Valor, QString());
+        p.SaveValue(*site.sistema); // unchanged: no record, but the row is created (empty)
+        QCOMPARE(site.param("ATU_BAIXA_CXUNIT").toString(), QString());
+        QVERIFY(site.param("ATU_BAIXA_CXUNIT").isValid());
+        QCOMPARE(site.logCount(), 0);
+        site.setParam("ATU_BAIXA_CXUNIT", "s");
+        p.ValorOriginal = p.LoadValue(*site.sistema);
+        p.Valor = "S"; // case-sensitive: a change
+        p.SaveValue(*site.sistema);
+        QCOMPARE(site.param("ATU_BAIXA_CXUNIT").toString(), QStringLiteral("S"));
+        QCOMPARE(site.other->selectValue("select CHAVE_LA || ' ' || ARQ_LA || ' ' || CAMPO_LA || ' ' || VRANT_LA || '>' || "
+                                         "VRATU_LA from LOG_ALTERACOES").toString(),
+                 QStringLiteral("LOTE_CXUNIT PARAM ATU_BAIXA_CXUNIT s>S"));
+    }
+
     void copyReference() {
         Site site;
         TfrmParametrosFormulario dialog(nullptr, "FRMLOTECXUNIT", *site.sistema);
