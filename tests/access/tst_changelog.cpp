@@ -22,6 +22,8 @@ struct Column {
     QVariant after;
 };
 
+using Columns = QList<Column>;
+
 DeltaRecord image(DeltaRecord::Kind kind, const QList<Column>& columns) {
     QStringList names;
     std::vector<FieldType> types;
@@ -43,6 +45,8 @@ struct LogRow {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Columns)
 
 class TestChangeLog : public QObject {
     Q_OBJECT
@@ -72,48 +76,87 @@ private slots:
         db_.reset();
     }
 
-    void modifiedRowOneRecordPerChangedColumn() {
-        TChangeLogWriter writer(*conn_, "OPERADOR");
-        writer.LogChanges("CLIENTE", image(DeltaRecord::Kind::Modify, {{"COD_CL", FieldType::Integer, 7, 7},
-                                                                      {"NOME_CL", FieldType::String, "ANA", "BIA"},
-                                                                      {"FANTASIA_CL", FieldType::String, "X", "X"},
-                                                                      {"CIDADE_CL", FieldType::String, QVariant(), QVariant()}}));
-        const QList<LogRow> rows = logRows();
-        QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].key, QStringLiteral("7")); // the table's primary key
-        QCOMPARE(rows[0].table, QStringLiteral("CLIENTE"));
-        QCOMPARE(rows[0].column, QStringLiteral("NOME_CL"));
-        QCOMPARE(rows[0].user, QStringLiteral("OPERADOR"));
-        QCOMPARE(rows[0].before, QStringLiteral("ANA"));
-        QCOMPARE(rows[0].after, QStringLiteral("BIA"));
-        QVERIFY(rows[0].hasDate);
+    // LogChanges over row images: each row of the table is one written delta record and the
+    // records it must leave, as "key / column / before > after".
+    void logChanges_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<Columns>("columns");
+        QTest::addColumn<QStringList>("expected");
+        const auto modify = int(DeltaRecord::Kind::Modify);
+        const auto insert = int(DeltaRecord::Kind::Insert);
+        const auto remove = int(DeltaRecord::Kind::Delete);
+        const Columns client{{"COD_CL", FieldType::Integer, 7, 7},
+                             {"NOME_CL", FieldType::String, "ANA", "BIA"},
+                             {"FANTASIA_CL", FieldType::String, "X", "X"},
+                             {"CIDADE_CL", FieldType::String, QVariant(), QVariant()},
+                             {"UF_CL", FieldType::String, QVariant(), "MG"}};
+        QTest::newRow("modified: one record per changed column, primary key")
+            << "CLIENTE" << modify << client << QStringList{"7 / NOME_CL / ANA > BIA", "7 / UF_CL /  > MG"};
+        QTest::newRow("modified: same text, nothing")
+            << "CLIENTE" << modify << Columns{{"COD_CL", FieldType::Integer, 7, 7}, {"NOME_CL", FieldType::String, "A", "A"}}
+            << QStringList{};
+        QTest::newRow("modified: value cut to 100")
+            << "CLIENTE" << modify
+            << Columns{{"COD_CL", FieldType::Integer, 8, 8}, {"NOME_CL", FieldType::String, QString(150, 'a'), "b"}}
+            << QStringList{"8 / NOME_CL / " + QString(100, 'a') + " > b"};
+        const Columns code{{"NUM_TA", FieldType::String, "01", "01"},
+                           {"COD_TA", FieldType::String, "AB", "AB"},
+                           {"DESC_TA", FieldType::String, "X", "X"}};
+        QTest::newRow("inserted: key-field table, lower-case name")
+            << "tabela" << insert << code << QStringList{"01|AB / INSERIDO / INSERIDO > INSERIDO"};
+        QTest::newRow("deleted: key-field table")
+            << "TABELA" << remove << code << QStringList{"01|AB / EXCLUIDO / EXCLUIDO > EXCLUIDO"};
+        const Columns packaging{{"PEDIDO_IT", FieldType::Integer, 100, 100}, {"ITEM_IT", FieldType::Integer, 1, 1},
+                                {"ORDEM_IT", FieldType::Integer, 2, 2},     {"NUMERACAO_IT", FieldType::String, "38", "38"},
+                                {"QTPARES_IT", FieldType::Integer, 12, 12}};
+        QTest::newRow("packaging inserted: size and pairs")
+            << "ITENSPV_EMBALAGEM" << insert << packaging << QStringList{"100|1|2 / INSERIDO / 38 > 12"};
+        QTest::newRow("packaging deleted: size and pairs")
+            << "ITENSPV_EMBALAGEM" << remove << packaging << QStringList{"100|1|2 / EXCLUIDO / 38 > 12"};
+        const QDate date(2024, 3, 15);
+        const Columns entry{{"CODLANCTO_LA", FieldType::Integer, 55, 55}, {"DOCTO_LA", FieldType::String, "D1", "D1"},
+                            {"FILIAL_LA", FieldType::Integer, 1, 1},        {"CONTA_LA", FieldType::String, "C", "C"},
+                            {"DEBCRED_LA", FieldType::String, "D", "D"},    {"DATA_LA", FieldType::Date, date, date},
+                            {"VALOR_LA", FieldType::Float, 1234.5, 99.0}};
+        const QString dateText = DisplayFormat::format(date, FieldType::Date, 0, {});
+        const auto money = [](double v) { return DisplayFormat::formatNumber(v, QStringLiteral("#,###,##0.00")); };
+        QTest::newRow("entry deleted: date and value")
+            << "LANCTO" << remove << entry
+            << QStringList{"55|D1|1|C|D / EXCLUIDO / Data: " + dateText + " - Valor: " + money(1234.5) + " > "};
+        QTest::newRow("entry inserted: date and value")
+            << "LANCTO" << insert << entry
+            << QStringList{"55|D1|1|C|D / INSERIDO / Data: " + dateText + " - Valor: " + money(99.0) + " > "};
+        QTest::newRow("entry modified: keyed by its code alone")
+            << "LANCTO" << modify << entry
+            << QStringList{"55 / VALOR_LA / " + DisplayFormat::format(1234.5, FieldType::Float, 0, {}) + " > " +
+                           DisplayFormat::format(99.0, FieldType::Float, 0, {})};
     }
 
-    void sameTextWritesNothing() {
+    void logChanges() {
+        QFETCH(QString, table);
+        QFETCH(int, kind);
+        QFETCH(Columns, columns);
+        QFETCH(QStringList, expected);
+        TChangeLogWriter writer(*conn_, "OPERADOR");
+        writer.LogChanges(table, image(DeltaRecord::Kind(kind), columns));
+        QStringList written;
+        for (const LogRow& row : logRows()) {
+            written << row.key + " / " + row.column + " / " + row.before + " > " + row.after;
+            QCOMPARE(row.table, table);
+            QCOMPARE(row.user, QStringLiteral("OPERADOR"));
+            QVERIFY(row.hasDate);
+        }
+        QCOMPARE(written, expected);
+    }
+
+    void noPendingChangesWritesNothing() {
         TChangeLogWriter writer(*conn_, "");
-        writer.LogChanges("CLIENTE", image(DeltaRecord::Kind::Modify, {{"COD_CL", FieldType::Integer, 7, 7},
-                                                                      {"NOME_CL", FieldType::String, "ANA", "ANA"}}));
-        QCOMPARE(logRows().size(), 0);
         ClientDataSet empty;
         empty.addField("A", FieldType::String, 10);
         empty.createDataSet();
         writer.LogChanges("CLIENTE", empty);
         QCOMPARE(logRows().size(), 0);
-    }
-
-    void insertedAndDeletedRowsOfTheKeyTable() {
-        TChangeLogWriter writer(*conn_, "");
-        const QList<Column> row{{"NUM_TA", FieldType::String, "01", "01"},
-                                {"COD_TA", FieldType::String, "AB", "AB"},
-                                {"DESC_TA", FieldType::String, "X", "X"}};
-        writer.LogChanges("tabela", image(DeltaRecord::Kind::Insert, row));
-        writer.LogChanges("TABELA", image(DeltaRecord::Kind::Delete, row));
-        const QList<LogRow> rows = logRows();
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].key, QStringLiteral("01|AB"));
-        QCOMPARE(rows[0].column + rows[0].before + rows[0].after, QStringLiteral("INSERIDOINSERIDOINSERIDO"));
-        QCOMPARE(rows[1].column + rows[1].before + rows[1].after, QStringLiteral("EXCLUIDOEXCLUIDOEXCLUIDO"));
-        QCOMPARE(rows[1].key, QStringLiteral("01|AB"));
     }
 
     void keyTableListsEveryTableOnce() {
@@ -123,43 +166,6 @@ private slots:
                  QStringList({"ID_PC", "PRODUTO_PC", "PADRONIZ_PC", "PADRONIZ_PC"}));
         QCOMPARE(table.value("PARAM"), QStringList({"GRUPO_PA", "PARAM_PA"}));
         QCOMPARE(table.value("ENTRADAMP_ITEMGRADECOMPRA").size(), 10);
-    }
-
-    void packagingRowsLogSizeAndPairs() {
-        TChangeLogWriter writer(*conn_, "");
-        const QList<Column> row{{"PEDIDO_IT", FieldType::Integer, 100, 100}, {"ITEM_IT", FieldType::Integer, 1, 1},
-                                {"ORDEM_IT", FieldType::Integer, 2, 2},     {"NUMERACAO_IT", FieldType::String, "38", "38"},
-                                {"QTPARES_IT", FieldType::Integer, 12, 12}};
-        writer.LogChanges("ITENSPV_EMBALAGEM", image(DeltaRecord::Kind::Insert, row));
-        writer.LogChanges("ITENSPV_EMBALAGEM", image(DeltaRecord::Kind::Delete, row));
-        const QList<LogRow> rows = logRows();
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].key, QStringLiteral("100|1|2"));
-        QCOMPARE(rows[0].column, QStringLiteral("INSERIDO"));
-        QCOMPARE(rows[0].before, QStringLiteral("38"));
-        QCOMPARE(rows[0].after, QStringLiteral("12"));
-        QCOMPARE(rows[1].column, QStringLiteral("EXCLUIDO"));
-    }
-
-    void entriesLogDateAndValue() {
-        TChangeLogWriter writer(*conn_, "");
-        const QDate date(2024, 3, 15);
-        const QList<Column> row{{"CODLANCTO_LA", FieldType::Integer, 55, 55}, {"DOCTO_LA", FieldType::String, "D1", "D1"},
-                                {"FILIAL_LA", FieldType::Integer, 1, 1},        {"CONTA_LA", FieldType::String, "C", "C"},
-                                {"DEBCRED_LA", FieldType::String, "D", "D"},    {"DATA_LA", FieldType::Date, date, date},
-                                {"VALOR_LA", FieldType::Float, 1234.5, 99.0}};
-        writer.LogChanges("LANCTO", image(DeltaRecord::Kind::Delete, row));
-        writer.LogChanges("LANCTO", image(DeltaRecord::Kind::Modify, row));
-        const QList<LogRow> rows = logRows();
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].key, QStringLiteral("55|D1|1|C|D"));
-        QCOMPARE(rows[0].column, QStringLiteral("EXCLUIDO"));
-        QCOMPARE(rows[0].before, QStringLiteral("Data: ") + DisplayFormat::format(date, FieldType::Date, 0, {}) +
-                                     QStringLiteral(" - Valor: ") +
-                                     DisplayFormat::formatNumber(1234.5, QStringLiteral("#,###,##0.00")));
-        QCOMPARE(rows[0].after, QString());
-        QCOMPARE(rows[1].key, QStringLiteral("55")); // a modified entry is keyed by its code alone
-        QCOMPARE(rows[1].column, QStringLiteral("VALOR_LA"));
     }
 
     void textsCutToTheirColumns() {
