@@ -1,5 +1,6 @@
 // A few seconds of random and mutated input for the loader and the expression parser, each
-// result laid out or evaluated: nothing may crash or hang. Seeded, so a failure repeats.
+// result laid out or evaluated: nothing may crash or hang. Seeded, so a failure repeats;
+// QV_FUZZ_SECONDS (per case) and QV_FUZZ_SEED make longer or other runs.
 #include "data/ClientDataSet.h"
 #include "reports/engine/CsvDataSetLoader.h"
 #include "reports/engine/Expression.h"
@@ -16,6 +17,17 @@
 using namespace qv::report;
 
 namespace {
+
+qint64 budgetMs(qint64 fallback) {
+    const int seconds = qEnvironmentVariableIntValue("QV_FUZZ_SECONDS");
+    return seconds > 0 ? qint64(seconds) * 1000 : fallback;
+}
+
+quint32 fuzzSeed(quint32 fallback) {
+    bool ok = false;
+    const quint32 s = qEnvironmentVariable("QV_FUZZ_SEED").toUInt(&ok);
+    return ok ? s : fallback;
+}
 
 class NullContext : public ExpressionContext {
 public:
@@ -80,6 +92,53 @@ QByteArray mutate(QByteArray s, QRandomGenerator& rng) {
     return s;
 }
 
+// Mutations that keep the XML readable, so the layout sees odd but loadable templates:
+// band types swapped, numbers replaced, bands duplicated, expressions cut.
+QByteArray mutateStructure(QByteArray s, QRandomGenerator& rng) {
+    static const char* const types[] = {"reportTitle", "pageHeader",   "columnHeader", "dataHeader",
+                                        "masterData",  "detailData",   "groupHeader",  "groupFooter",
+                                        "dataFooter",  "columnFooter", "pageFooter",   "reportSummary"};
+    static const char* const numbers[] = {"0", "-5", "0.01", "400", "1e6", "7", "abc", ""};
+    static const char* const attributes[] = {"height=\"", "x=\"", "y=\"", "width=\"", "rowCount=\""};
+    const int edits = 1 + int(rng.bounded(6));
+    for (int i = 0; i < edits; ++i) {
+        switch (rng.bounded(4)) {
+        case 0: { // another band type
+            const qsizetype at = s.indexOf("type=\"", qsizetype(rng.bounded(quint32(s.size()))));
+            if (at < 0)
+                break;
+            const qsizetype end = s.indexOf('"', at + 6);
+            s.replace(at + 6, end - at - 6, types[rng.bounded(int(std::size(types)))]);
+            break;
+        }
+        case 1: { // another number
+            const char* attr = attributes[rng.bounded(int(std::size(attributes)))];
+            const qsizetype at = s.indexOf(attr, qsizetype(rng.bounded(quint32(s.size()))));
+            if (at < 0)
+                break;
+            const qsizetype start = at + qsizetype(qstrlen(attr));
+            const qsizetype end = s.indexOf('"', start);
+            s.replace(start, end - start, numbers[rng.bounded(int(std::size(numbers)))]);
+            break;
+        }
+        case 2: { // a band twice
+            const qsizetype at = s.indexOf("<band ", qsizetype(rng.bounded(quint32(s.size()))));
+            const qsizetype end = at < 0 ? -1 : s.indexOf("</band>", at);
+            if (end > at)
+                s.insert(end + 7, s.mid(at, end + 7 - at));
+            break;
+        }
+        default: { // an expression cut short
+            const qsizetype at = s.indexOf('[', qsizetype(rng.bounded(quint32(s.size()))));
+            const qsizetype end = at < 0 ? -1 : s.indexOf(']', at);
+            if (end > at + 1)
+                s.remove(at + 1 + qsizetype(rng.bounded(quint32(end - at - 1))), 1);
+        }
+        }
+    }
+    return s;
+}
+
 } // namespace
 
 class TestReportFuzz : public QObject {
@@ -87,7 +146,7 @@ class TestReportFuzz : public QObject {
 
 private slots:
     void expressions() {
-        QRandomGenerator rng(20240506);
+        QRandomGenerator rng(fuzzSeed(20240506));
         static const char* const tokens[] = {"1",
                                              "2.5",
                                              "'a'",
@@ -137,7 +196,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         int parsed = 0, runs = 0;
-        while (t.elapsed() < 2000) {
+        while (t.elapsed() < budgetMs(2000)) {
             QString text;
             const int n = int(rng.bounded(12));
             for (int i = 0; i < n; ++i)
@@ -170,15 +229,16 @@ private slots:
         ClientDataSet lots, items;
         CsvDataSetLoader::load(QStringLiteral(QV_REPORT_TEST_DIR "/fixtures/lots.csv"), lots);
         CsvDataSetLoader::load(QStringLiteral(QV_REPORT_TEST_DIR "/fixtures/lotitems.csv"), items);
-        QRandomGenerator rng(7);
+        QRandomGenerator rng(fuzzSeed(7));
         QElapsedTimer t;
         t.start();
         int loaded = 0, runs = 0;
-        while (t.elapsed() < 3000) {
+        while (t.elapsed() < budgetMs(3000)) {
+            const quint32 mode = rng.bounded(8);
             const QByteArray xml =
-                rng.bounded(8) == 0
-                    ? QByteArray::fromStdString(std::string(rng.bounded(200), char(rng.bounded(256))))
-                    : mutate(seed, rng);
+                mode < 3    ? mutateStructure(seed, rng)
+                : mode == 3 ? QByteArray::fromStdString(std::string(rng.bounded(200), char(rng.bounded(256))))
+                            : mutate(seed, rng);
             ++runs;
             ReportEngine engine;
             try {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
 
 namespace qv::report {
@@ -317,7 +318,10 @@ private:
         b.startNewPage = flag(QStringLiteral("startNewPage"), false);
         b.repeatOnNewPage = flag(QStringLiteral("repeatOnNewPage"), false);
         b.printOnFirstPage = flag(QStringLiteral("printOnFirstPage"), true);
-        b.rowCount = int(number(QStringLiteral("rowCount"), 0));
+        const double rows = number(QStringLiteral("rowCount"), 0);
+        b.rowCount = int(std::clamp(rows, 0.0, 100000.0));
+        if (rows > 100000)
+            warn(QStringLiteral("rowCount %1 limitado a 100000").arg(rows));
         children([&](QStringView name) { return object(b, name); });
         page.bands.push_back(std::move(b));
     }
