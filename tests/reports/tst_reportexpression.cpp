@@ -164,6 +164,10 @@ private slots:
         row("unknown field", "1 + frxDBDataset1.NAO", 5, "campo 'NAO' não existe");
         row("type mismatch", "'a' * 2", 5, "tipos incompatíveis");
         row("bad number text", "StrToInt('x1')", 1, "não é um inteiro válido");
+        static const QByteArray deep = QByteArray(300, '(') + "1" + QByteArray(300, ')');
+        static const QByteArray chain = "1" + QByteArray("+1").repeated(6000);
+        row("nesting limit", deep.constData(), 201, "expressão aninhada demais");
+        row("length limit", chain.constData(), 5002, "expressão longa demais");
     }
     void errors() {
         QFETCH(QString, expression);

@@ -152,6 +152,10 @@ bool isKeyword(const Token& t, const char* word) {
     return t.type == Token::Ident && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// Limits that keep parsing and evaluation (both recursive) far from the stack's end.
+constexpr int kMaxDepth = 600; // three levels per parenthesis: about 200 parentheses
+constexpr int kMaxNodes = 5000;
+
 class Parser {
 public:
     explicit Parser(const QString& text) : lexer_(text) { advance(); }
@@ -169,6 +173,20 @@ public:
 
 private:
     void advance() { tok_ = lexer_.next(); }
+    std::unique_ptr<ExprNode> newNode() {
+        if (++nodes_ > kMaxNodes)
+            throw ExpressionError(QStringLiteral("expressão longa demais"), tok_.column);
+        return std::make_unique<ExprNode>();
+    }
+    // Counts one level of nesting while it lives.
+    struct Nest {
+        explicit Nest(Parser& p) : p_(p) {
+            if (++p_.depth_ > kMaxDepth)
+                throw ExpressionError(QStringLiteral("expressão aninhada demais"), p_.tok_.column);
+        }
+        ~Nest() { --p_.depth_; }
+        Parser& p_;
+    };
     bool isOp(const char* op) const { return tok_.type == Token::Op && tok_.text == QLatin1String(op); }
     void expectOp(const char* op) {
         if (!isOp(op))
@@ -176,9 +194,9 @@ private:
         advance();
     }
 
-    static std::unique_ptr<ExprNode> binary(const QString& op, int column, std::unique_ptr<ExprNode> l,
-                                            std::unique_ptr<ExprNode> r) {
-        auto n = std::make_unique<ExprNode>();
+    std::unique_ptr<ExprNode> binary(const QString& op, int column, std::unique_ptr<ExprNode> l,
+                                     std::unique_ptr<ExprNode> r) {
+        auto n = newNode();
         n->kind = ExprNode::Kind::Binary;
         n->name = op;
         n->column = column;
@@ -188,6 +206,7 @@ private:
     }
 
     std::unique_ptr<ExprNode> orExpr() {
+        const Nest nest(*this);
         auto l = andExpr();
         while (isKeyword(tok_, "or")) {
             const int col = tok_.column;
@@ -206,8 +225,9 @@ private:
         return l;
     }
     std::unique_ptr<ExprNode> notExpr() {
+        const Nest nest(*this);
         if (isKeyword(tok_, "not")) {
-            auto n = std::make_unique<ExprNode>();
+            auto n = newNode();
             n->kind = ExprNode::Kind::Unary;
             n->name = QStringLiteral("NOT");
             n->column = tok_.column;
@@ -249,8 +269,9 @@ private:
         return l;
     }
     std::unique_ptr<ExprNode> unary() {
+        const Nest nest(*this);
         if (isOp("-") || isOp("+")) {
-            auto n = std::make_unique<ExprNode>();
+            auto n = newNode();
             n->kind = ExprNode::Kind::Unary;
             n->name = tok_.text;
             n->column = tok_.column;
@@ -263,7 +284,7 @@ private:
 
     // dataset "." (quoted name | identifier)
     std::unique_ptr<ExprNode> fieldAfterDot(const Token& dataSet) {
-        auto n = std::make_unique<ExprNode>();
+        auto n = newNode();
         n->kind = ExprNode::Kind::Field;
         n->column = dataSet.column;
         n->name = dataSet.text;
@@ -275,7 +296,7 @@ private:
     }
 
     std::unique_ptr<ExprNode> primary() {
-        auto n = std::make_unique<ExprNode>();
+        auto n = newNode();
         n->column = tok_.column;
         switch (tok_.type) {
         case Token::End:
@@ -393,6 +414,8 @@ private:
 
     Lexer lexer_;
     Token tok_;
+    int depth_ = 0;
+    int nodes_ = 0;
 };
 
 bool isIntegral(const QVariant& v) {

@@ -11,8 +11,10 @@
 //   calls        IIF(c, a, b) (only the chosen branch is evaluated), registered functions,
 //                aggregates SUM/AVG/MIN/MAX(expr[, Band]) and COUNT(Band) / COUNT(expr, Band)
 //
-// Names of functions, variables, datasets and fields are case-insensitive. Null takes part in
-// arithmetic and comparison as 0 or '' (as the suite's reports did); alone it prints as ''.
+// An expression holds at most 5000 nodes and about 200 nested parentheses (both recursive
+// passes stay far from the stack's end). Names of functions, variables, datasets and fields are
+// case-insensitive. Null takes part in arithmetic and comparison as 0 or '' (as the suite's reports did);
+// alone it prints as ''.
 
 #include <QLocale>
 #include <QString>
