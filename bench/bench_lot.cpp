@@ -1,28 +1,24 @@
 // The lot's hot paths against a register of 1,000,000 boxes, each timed side by side with the
-// same statements run directly through prepared QSqlQuery:
-//   - one scan (ProcessScan) against its two statements (goal within 1.2x);
+// same statements run directly on Firebird's client API (FbRaw.h), prepared once:
+//   - one scan (ProcessScan) against its two reads, the server clock and the box (goal within 1.3x);
 //   - saving a lot of 5,000 boxes with write-off against the same writes in one transaction
-//     (goal within 1.5x);
+//     (goal within 1.3x);
 //   - building the summary of a 20,000-box lot (goal under 50 ms).
 // The filled database is kept under the build folder between runs (QV_BENCH_CACHE_DIR) and
 // copied for every run, so each run starts from the same register.
 
+#include "FbRaw.h"
 #include "QtBenchmarkMain.h"
 #include "common/ScriptedMessages.h"
 #include "common/SistemaFolder.h"
 #include "common/TestDatabase.h"
 #include "core/UGlobal.h"
 #include "data/ClientDataSet.h"
-#include "data/SqlConnection.h"
 #include "lot/LoteCxUnitData.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <stdexcept>
@@ -34,11 +30,6 @@ constexpr qint64 firstBox = 1000001;
 constexpr int saveBoxes = 5000;
 constexpr int summaryBoxes = 20000;
 constexpr int summaryLot = 900000;
-
-void check(bool ok, QSqlQuery& q) {
-    if (!ok)
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
 
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
@@ -84,8 +75,9 @@ struct LotBench {
     SistemaFolder folder;
     ScriptedMessages messages; // the save's "Lote gravado com Sucesso" must not wait for anyone
     std::unique_ptr<TSistema> sistema;
-    std::unique_ptr<SqlConnection> direct;
+    std::unique_ptr<fbraw::Attachment> raw; // the baselines' own attachment
     qint64 nextBox = firstBox; // boxes not yet used by any benchmark of this run
+    int nextDirectLot = 800001; // lot numbers of the direct saves, far from the generator's
 
     LotBench() {
         const QString cache =
@@ -103,9 +95,17 @@ struct LotBench {
             QFile::setPermissions(db.filePath(), QFile::ReadOwner | QFile::WriteOwner);
         }
         folder.writeStandard(db.connectionString());
-        direct = db.connect(QStringLiteral("bench-direct"));
-        direct->execute(QStringLiteral("insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values "
-                                       "('LOTE_CXUNIT', 'ATU_BAIXA_CXUNIT', 'S')"));
+        raw = std::make_unique<fbraw::Attachment>(db.connectionString().toStdString(),
+                                                  TestDatabase::user().toStdString(),
+                                                  TestDatabase::password().toStdString());
+        {
+            fbraw::Transaction tx(*raw, false);
+            fbraw::Statement(*raw, tx,
+                             "insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values "
+                             "('LOTE_CXUNIT', 'ATU_BAIXA_CXUNIT', 'S')")
+                .execute(tx);
+            tx.commit();
+        }
         sistema = folder.build();
         sistema->CreateConnections();
         sistema->ConfigureConnections();
@@ -131,48 +131,33 @@ void report(benchmark::State& state, const char* name, double lotMs, double dire
     state.counters["ratio"] = directMs > 0 ? lotMs / directMs : 0;
 }
 
-const QString lookupSql = QStringLiteral(
-    "SELECT CX.*, (SELECT PR.DESC_PR FROM PRODUTO PR WHERE PR.COD_PR = CX.PROD_CX) DESC_PROD,\n"
-    "(SELECT PP.DESC_PP FROM PADRONIZ_PRODUTO PP WHERE PP.PROD_PP = CX.PROD_CX AND PP.PADRONIZ_PP = "
-    "CX.PADRON_CX) DESC_PADRON\n"
-    "FROM CODCXUNIT CX\n"
-    "WHERE CODIGO_CX = ?");
-
-// The two statements of a scan, run directly: the clock, then the box with all its columns read.
-// With freshRead the lookup is prepared again each time, which is what it takes through this
-// driver for a repeated SELECT to see rows committed since its first execution.
+// The two reads of a scan (TSistema::ServerNow, then the lookup of TLoteCxUnitData), prepared
+// once and run in one read-only read-committed transaction that lasts, as the data module's
+// reader does: the clock read, then the box with every column read from the buffer.
 struct DirectScan {
-    QSqlQuery clock;
-    QSqlQuery lookup;
-    QSqlDatabase database;
+    fbraw::Attachment& raw;
+    fbraw::Transaction reader{raw, true};
+    fbraw::Statement clock{raw, reader, "select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG"};
+    fbraw::Statement lookup{
+        raw, reader,
+        "SELECT CX.*, (SELECT PR.DESC_PR FROM PRODUTO PR WHERE PR.COD_PR = CX.PROD_CX) DESC_PROD,\n"
+        "(SELECT PP.DESC_PP FROM PADRONIZ_PRODUTO PP WHERE PP.PROD_PP = CX.PROD_CX AND "
+        "PP.PADRONIZ_PP = CX.PADRON_CX) DESC_PADRON\n"
+        "FROM CODCXUNIT CX\n"
+        "WHERE CODIGO_CX = ?"};
 
-    explicit DirectScan(SqlConnection& conn)
-        : clock(conn.database()), lookup(conn.database()), database(conn.database()) {
-        clock.setForwardOnly(true);
-        check(clock.prepare(QStringLiteral("select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG")),
-              clock);
-        lookup.setForwardOnly(true);
-        check(lookup.prepare(lookupSql), lookup);
-    }
-
-    void scan(qint64 code, bool freshRead) {
-        check(clock.exec(), clock);
-        clock.next();
-        benchmark::DoNotOptimize(clock.value(0).toDateTime());
-        clock.finish();
-        if (freshRead) {
-            lookup = QSqlQuery(database);
-            lookup.setForwardOnly(true);
-            check(lookup.prepare(lookupSql), lookup);
+    void scan(std::int64_t code) {
+        {
+            fbraw::Cursor cursor(clock, reader);
+            if (!cursor.fetch())
+                throw std::runtime_error("CONFIG is empty");
+            benchmark::DoNotOptimize(clock.out.checksum());
         }
-        lookup.bindValue(0, code);
-        check(lookup.exec(), lookup);
-        if (!lookup.next())
+        lookup.in.setInteger(0, code);
+        fbraw::Cursor cursor(lookup, reader);
+        if (!cursor.fetch())
             throw std::runtime_error("box not found");
-        const int columns = lookup.record().count();
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(lookup.value(c));
-        lookup.finish();
+        benchmark::DoNotOptimize(lookup.out.checksum());
     }
 };
 
@@ -180,21 +165,16 @@ void BM_ProcessScanVsDirect(benchmark::State& state) {
     LotBench& b = bench();
     TLoteCxUnitData data(*b.sistema);
     data.NewLot();
-    DirectScan prepared(*b.direct);
-    DirectScan fresh(*b.direct);
+    DirectScan direct{*b.raw};
     double lotMs = 0;
-    double preparedMs = 0;
-    double freshMs = 0;
+    double directMs = 0;
     for (auto _ : state) {
-        const qint64 codes = b.takeBoxes(3);
+        const qint64 codes = b.takeBoxes(2);
         QElapsedTimer t;
         t.start();
-        prepared.scan(codes, false);
-        preparedMs += msSince(t);
-        t.restart();
-        fresh.scan(codes + 1, true);
-        freshMs += msSince(t);
-        const QString text = QString::number(codes + 2);
+        direct.scan(codes);
+        directMs += msSince(t);
+        const QString text = QString::number(codes + 1);
         t.restart();
         const ScanResult result = data.ProcessScan(text);
         const double lot = msSince(t);
@@ -203,71 +183,69 @@ void BM_ProcessScanVsDirect(benchmark::State& state) {
         state.SetIterationTime(lot / 1000.0);
         lotMs += lot;
     }
-    report(state, "direct_prepared_ms", lotMs, preparedMs);
-    state.counters["direct_fresh_ms"] = benchmark::Counter(freshMs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_fresh"] = freshMs > 0 ? lotMs / freshMs : 0;
+    report(state, "direct_ms", lotMs, directMs);
 }
 BENCHMARK(BM_ProcessScanVsDirect)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-// The writes of a save, run directly in one transaction: write-offs, lot row, item rows.
-double saveDirect(SqlConnection& conn, int lot, qint64 firstCode, int count) {
-    const QDateTime date = QDateTime::currentDateTime();
-    QElapsedTimer t;
-    t.start();
-    TransactionGuard guard(conn);
-    QSqlQuery writeOff(conn.database());
-    check(writeOff.prepare(QStringLiteral(
-              "update CODCXUNIT set DTBAIXA_CX=?, ESTEIRA_CX=?, SETOR_CX = ?, FUNCIONARIO_CX = ? "
-              "where CODIGO_CX=? and (DTBAIXA_CX is null or DTBAIXA_CX = ?)")),
-          writeOff);
-    for (int i = 0; i < count; ++i) {
-        writeOff.bindValue(0, date);
-        writeOff.bindValue(1, QString());
-        writeOff.bindValue(2, QString());
-        writeOff.bindValue(3, QString());
-        writeOff.bindValue(4, firstCode + i);
-        writeOff.bindValue(5, date);
-        check(writeOff.exec(), writeOff);
-        if (writeOff.numRowsAffected() != 1)
-            throw std::runtime_error("direct write-off missed a box");
+// The writes of a save, prepared once and run in one transaction: the write-off of each box
+// (the lot's own conditional statement), the lot row, the item rows.
+struct DirectSave {
+    fbraw::Attachment& raw;
+    fbraw::Transaction preparing{raw, true};
+    fbraw::Statement writeOff{
+        raw, preparing,
+        "update CODCXUNIT set DTBAIXA_CX=?, ESTEIRA_CX=?, SETOR_CX = ?, FUNCIONARIO_CX = ? "
+        "where CODIGO_CX=? and (DTBAIXA_CX is null or exists (select 1 from CODCXUNIT_LOTE_ITENS LI "
+        "where LI.CODIGO_CXUNIT_LI = CODCXUNIT.CODIGO_CX and LI.ID_LOTE_CODCXUNIT_LI = ?))"};
+    fbraw::Statement header{raw, preparing,
+                            "insert into CODCXUNIT_LOTE (ID_CL, DESCRICAO_CL, DATA_CL, USUARIO_CL) values (?, ?, ?, ?)"};
+    fbraw::Statement item{raw, preparing,
+                          "insert into CODCXUNIT_LOTE_ITENS (ID_LI, ID_LOTE_CODCXUNIT_LI, CODIGO_CXUNIT_LI, "
+                          "USUARIO_LI, DATA_LI) values (?, ?, ?, ?, ?)"};
+
+    void save(int lot, std::int64_t firstCode, int count, const ISC_TIMESTAMP& date) {
+        fbraw::Transaction tx(raw, false);
+        fbraw::Message& off = writeOff.in;
+        off.setTimestamp(0, date);
+        for (unsigned i = 1; i <= 3; ++i)
+            off.setText(i, "", 0);
+        off.setInteger(5, lot);
+        for (int i = 0; i < count; ++i) {
+            off.setInteger(4, firstCode + i);
+            if (writeOff.execute(tx) != 1)
+                throw std::runtime_error("direct write-off missed a box");
+        }
+        header.in.setInteger(0, lot);
+        header.in.setText(1, "Direto", 6);
+        header.in.setTimestamp(2, date);
+        header.in.setText(3, "", 0);
+        header.execute(tx);
+        fbraw::Message& row = item.in;
+        row.setInteger(0, 0);
+        row.setInteger(1, lot);
+        row.setText(3, "", 0);
+        row.setTimestamp(4, date);
+        for (int i = 0; i < count; ++i) {
+            row.setInteger(2, firstCode + i);
+            item.execute(tx);
+        }
+        tx.commit();
     }
-    QSqlQuery header(conn.database());
-    check(header.prepare(QStringLiteral(
-              "insert into CODCXUNIT_LOTE (ID_CL, DESCRICAO_CL, DATA_CL, USUARIO_CL) values (?, ?, ?, ?)")),
-          header);
-    header.bindValue(0, lot);
-    header.bindValue(1, QStringLiteral("Direto"));
-    header.bindValue(2, date);
-    header.bindValue(3, QStringLiteral(""));
-    check(header.exec(), header);
-    QSqlQuery item(conn.database());
-    check(item.prepare(QStringLiteral(
-              "insert into CODCXUNIT_LOTE_ITENS (ID_LI, ID_LOTE_CODCXUNIT_LI, CODIGO_CXUNIT_LI, "
-              "USUARIO_LI, DATA_LI) values (?, ?, ?, ?, ?)")),
-          item);
-    for (int i = 0; i < count; ++i) {
-        item.bindValue(0, 0);
-        item.bindValue(1, lot);
-        item.bindValue(2, firstCode + i);
-        item.bindValue(3, QStringLiteral(""));
-        item.bindValue(4, date);
-        check(item.exec(), item);
-    }
-    writeOff.finish();
-    header.finish();
-    item.finish();
-    guard.commit();
-    return msSince(t);
-}
+};
 
 void BM_Save5000WithWriteOffVsDirect(benchmark::State& state) {
     LotBench& b = bench();
     TLoteCxUnitData data(*b.sistema);
+    DirectSave direct{*b.raw};
+    const ISC_TIMESTAMP date = fbraw::timestamp(2026, 1, 2, 9 * 3600 * 1000);
     double lotMs = 0;
     double directMs = 0;
-    int directLot = 800000;
     for (auto _ : state) {
-        directMs += saveDirect(*b.direct, ++directLot, b.takeBoxes(saveBoxes), saveBoxes);
+        const qint64 directBoxes = b.takeBoxes(saveBoxes);
+        QElapsedTimer t;
+        t.start();
+        direct.save(b.nextDirectLot++, directBoxes, saveBoxes, date);
+        directMs += msSince(t);
 
         state.PauseTiming();
         data.NewLot();
@@ -279,8 +257,7 @@ void BM_Save5000WithWriteOffVsDirect(benchmark::State& state) {
         }
         state.ResumeTiming();
 
-        QElapsedTimer t;
-        t.start();
+        t.restart();
         const bool saved = data.Save();
         const double lot = msSince(t);
         if (!saved)

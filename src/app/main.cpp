@@ -3,6 +3,7 @@
 #include "app/TerminationSignals.h"
 #include "core/Diagnose.h"
 #include "kit/WidgetMessageService.h"
+#include "utils/LocalTimeZone.h"
 #include "utils/TerminationSignalMask.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     // Before anything can start a thread: every thread, the database engine's included, inherits
     // the mask, so no signal is ever delivered to a thread as a handler call.
     BlockTerminationSignals();
+    PinLocalTimeZone();
     if (const std::optional<int> answered = runCommandLine(argc, argv))
         return *answered;
 

@@ -7,7 +7,7 @@
 #include "core/Conversions.h"
 #include "core/IniFile.h"
 #include "data/EDatabaseError.h"
-#include "data/FbReadCommittedQuery.h"
+#include "data/SqlQuery.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
 #include "utils/MessageBoxes.h"
@@ -175,8 +175,20 @@ void TSistema::ConfigureConnections() {
     }
 }
 
+// Seconds a statement waits for a row another station holds before it gives up and says so:
+// [Banco] EsperaBloqueio, 10 when absent or not a whole number (0 waits for ever).
+int TSistema::LockTimeoutSeconds() const {
+    bool ok = false;
+    const int seconds =
+        IniFile::load(iniFilePath()).readString(QStringLiteral("Banco"), QStringLiteral("EsperaBloqueio"), QStringLiteral("10"))
+            .trimmed()
+            .toInt(&ok);
+    return ok && seconds >= 0 ? seconds : 10;
+}
+
 void TSistema::applyRecord(ConnectionId id, std::optional<ConnectionRecord> record) {
     SqlConnection& connection = *connections_[slot(id)];
+    connection.setLockTimeout(LockTimeoutSeconds());
     if (record)
         connection.configure(record->databasePath(), QStringLiteral("SYSDBA"), record->password());
     else
@@ -278,7 +290,7 @@ QDateTime TSistema::ServerNow() {
     // Every scan reads the clock: the statement is prepared once and only executed afterwards,
     // in the connection's read-committed reader, which costs no commit per call.
     if (!serverNowQuery_)
-        serverNowQuery_ = std::make_unique<FbReadCommittedQuery>(
+        serverNowQuery_ = std::make_unique<SqlQuery>(
             &main(), QStringLiteral("select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG"));
     serverNowQuery_->open();
     if (serverNowQuery_->eof()) {

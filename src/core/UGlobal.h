@@ -18,10 +18,10 @@
 #include <optional>
 
 class ClientDataSet;
-class FbReadCommittedQuery;
+class SqlQuery;
 class TSistema;
 
-// The access data module (Part 5.1) lives in a module above the context. It installs a factory
+// The access data module lives in a module above the context. It installs a factory
 // here (the program does so at start-up); the context creates it on first use and reads the
 // user's branch grants and group codes through it. Without a factory the context reads them
 // through the main connection.
@@ -35,7 +35,6 @@ public:
 };
 using UserAccessFactory = std::function<std::unique_ptr<UserAccessSource>(TSistema&)>;
 class SqlConnection;
-class SqlQuery;
 
 // The process-wide system context: the installation's configuration (Parametros.ini), the six
 // database connections, the identity of the user and the services every screen uses.
@@ -79,6 +78,8 @@ public:
 
     // One value of Parametros.ini, read again from the file; "ERRO" when absent.
     QString ReadIniValue(const QString& section, const QString& key) const;
+    // [Banco] EsperaBloqueio: how long a statement waits on another station's row (default 10 s).
+    int LockTimeoutSeconds() const;
 
     // --- Connections ---------------------------------------------------------------------
     // Creates the six connections, unconfigured (again: replaces them).
@@ -167,7 +168,7 @@ private:
 
     std::array<std::unique_ptr<SqlConnection>, AllConnections.size()> connections_;
     std::array<std::optional<ConnectionRecord>, AllConnections.size()> records_;
-    std::unique_ptr<FbReadCommittedQuery> serverNowQuery_;
+    std::unique_ptr<SqlQuery> serverNowQuery_;
     std::unique_ptr<UserAccessSource> userAccess_;
     std::optional<QString> siglaRep_;
     QString accountFormat_;

@@ -1,5 +1,7 @@
 #include "data/DataSetChangeLog.h"
 
+#include "data/ExactDecimal.h"
+
 #include "data/ClientDataSet.h"
 #include "data/DataSetStore.h"
 
@@ -28,8 +30,13 @@ DeltaRecord recordOf(const DataSetRow& row, const ClientDataSet& dataSet) {
         std::vector<QVariant> values(count);
         for (int i = 0; i < n && std::size_t(i) < stored.size(); ++i) {
             const Field* f = dataSet.field(i);
-            if (f->type() != FieldType::DataSet)
-                values[std::size_t(i)] = f->fromStorage(stored[std::size_t(i)]);
+            const QVariant& value = stored[std::size_t(i)];
+            // A NUMERIC travels as its exact decimal text: as a double it would lose digits
+            // past the fifteenth on the way to the database.
+            if (f->type() == FieldType::Numeric && value.isValid())
+                values[std::size_t(i)] = ExactDecimal::toText(value.toLongLong(), f->size());
+            else if (f->type() != FieldType::DataSet)
+                values[std::size_t(i)] = f->fromStorage(value);
         }
         return values;
     };

@@ -3,7 +3,6 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSetModel.h"
 #include "data/DeltaRecord.h"
-#include "data/FbReadCommittedQuery.h"
 #include "data/Provider.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
@@ -53,8 +52,6 @@ void bindAll(QObject* owner, SqlConnection* connection) {
     if (!owner)
         return;
     for (SqlQuery* query : owner->findChildren<SqlQuery*>())
-        query->setConnection(connection);
-    for (FbReadCommittedQuery* query : owner->findChildren<FbReadCommittedQuery*>())
         query->setConnection(connection);
     for (Provider* provider : owner->findChildren<Provider*>())
         provider->setConnection(connection);

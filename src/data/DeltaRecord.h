@@ -10,7 +10,8 @@
 // One entry of a dataset's change log as a provider writes it: the row's image before the
 // change (old values) and after it (new values), and the provider flags of every field for
 // this record. A before-update hook may change the flags (SetProviderFlags does) and the
-// new values; the dataset itself is not touched. Values are in the Field::value() form.
+// new values; the dataset itself is not touched. Values are in the Field::value() form, except
+// NUMERIC ones, which are their exact decimal text ("-1234.50"): a double would lose digits.
 class DeltaRecord {
 public:
     enum class Kind { Insert, Modify, Delete };

@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/EDatabaseError.h"
+#include "data/FbStatement.h"
 #include "data/SqlPlaceholders.h"
 #include "utils/SqlRewrite.h"
 #include "utils/SqlLexer.h"
@@ -9,94 +10,16 @@
 #include "data/SqlQuery.h"
 #include "utils/QvError.h"
 
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <memory>
 #include <unordered_map>
 
 namespace {
 
-// Firebird SQL type codes as the driver reports them in QSqlField::typeID() (low bit = nullable).
-enum SqlType {
-    SqlVarying = 448, SqlText = 452, SqlDouble = 480, SqlFloat = 482, SqlLong = 496, SqlShort = 500,
-    SqlTimestamp = 510, SqlBlob = 520, SqlTime = 560, SqlDate = 570, SqlInt64 = 580, SqlBoolean = 32764
-};
-
-// The connection always speaks UTF8, so the driver reports text lengths in bytes of 4 per character.
-constexpr int bytesPerChar = 4;
-
-struct ColumnType {
-    FieldType type;
-    int size;
-};
-
-ColumnType columnTypeOf(const QSqlField& f) {
-    const int code = f.typeID() & ~1;
-    const int scale = f.precision();
-    switch (code) {
-    case SqlVarying:
-    case SqlText:
-        return {FieldType::String, std::max(1, f.length() / bytesPerChar)};
-    case SqlShort:
-    case SqlLong:
-        return scale > 0 ? ColumnType{FieldType::Numeric, scale} : ColumnType{FieldType::Integer, 0};
-    case SqlInt64:
-        return scale > 0 ? ColumnType{FieldType::Numeric, scale} : ColumnType{FieldType::LargeInt, 0};
-    case SqlDouble:
-    case SqlFloat:
-        return {FieldType::Float, 0};
-    case SqlTimestamp:
-        return {FieldType::DateTime, 0};
-    case SqlDate:
-        return {FieldType::Date, 0};
-    case SqlTime:
-        return {FieldType::Time, 0};
-    case SqlBlob:
-        // Text blobs carry their character set where binary ones carry none.
-        return {scale > 0 ? FieldType::Memo : FieldType::Blob, 0};
-    case SqlBoolean:
-        return {FieldType::Boolean, 0};
-    default:
-        break;
-    }
-    switch (f.metaType().id()) {
-    case QMetaType::Int: return {FieldType::Integer, 0};
-    case QMetaType::LongLong: return {FieldType::LargeInt, 0};
-    case QMetaType::Double: return {FieldType::Float, 0};
-    case QMetaType::QDateTime: return {FieldType::DateTime, 0};
-    case QMetaType::QDate: return {FieldType::Date, 0};
-    case QMetaType::QTime: return {FieldType::Time, 0};
-    case QMetaType::Bool: return {FieldType::Boolean, 0};
-    case QMetaType::QByteArray: return {FieldType::Blob, 0};
-    default: return {FieldType::String, std::max(0, f.length() / bytesPerChar)};
-    }
-}
-
-int storageTypeOf(FieldType type) {
-    switch (type) {
-    case FieldType::Integer: return QMetaType::Int;
-    case FieldType::LargeInt: return QMetaType::LongLong;
-    case FieldType::Float: return QMetaType::Double;
-    case FieldType::String:
-    case FieldType::Memo: return QMetaType::QString;
-    case FieldType::Date: return QMetaType::QDate;
-    case FieldType::Time: return QMetaType::QTime;
-    case FieldType::DateTime: return QMetaType::QDateTime;
-    case FieldType::Boolean: return QMetaType::Bool;
-    case FieldType::Blob: return QMetaType::QByteArray;
-    case FieldType::Numeric:
-    case FieldType::DataSet: break;
-    }
-    return QMetaType::UnknownType;
-}
-
-// How one result column reaches its field.
+// How one result column reaches its field: straight from the fetch buffer in the storage form
+// when the field has the column's own type and size, otherwise through the field's conversion.
 struct ColumnLoad {
     const Field* field;
-    bool direct;    // the driver already gives the storage form
-    int charWidth;  // > 0: CHAR column whose padding the driver stretched to its byte length
+    bool direct;
 };
 
 // ----- Statements of one apply -----
@@ -110,7 +33,7 @@ struct Statement {
     QString sql;
     std::vector<Parameter> parameters;
     bool countsRows = true; // UPDATE / DELETE must change exactly one row
-    std::unique_ptr<QSqlQuery> query;
+    std::unique_ptr<FbStatement> query;
 };
 
 class StatementBuilder {
@@ -217,6 +140,13 @@ struct ShapeHash {
 
 } // namespace
 
+struct ProviderStatements {
+    const SqlConnection* connection = nullptr;
+    QString table;
+    Provider::UpdateMode mode = Provider::UpdateMode::WhereAll;
+    std::unordered_map<QByteArray, Statement, ShapeHash> byShape;
+};
+
 Provider::Provider(QObject* parent) : QObject(parent) {}
 
 Provider::Provider(SqlQuery* query, QObject* parent) : QObject(parent), query_(query) {}
@@ -277,44 +207,38 @@ void Provider::fill(ClientDataSet& dataSet) {
         ~Closer() { q->close(); }
     } closer{q};
     q->open();
-    QSqlQuery& raw = q->raw();
-    const QSqlRecord record = raw.record();
+    FbStatement& st = q->statement();
 
     dataSet.close();
     std::vector<ColumnLoad> columns;
-    columns.reserve(std::size_t(record.count()));
-    for (int c = 0; c < record.count(); ++c) {
-        const QSqlField column = record.field(c);
-        const ColumnType type = columnTypeOf(column);
-        Field* f = dataSet.findField(column.name());
+    columns.reserve(std::size_t(st.columnCount()));
+    for (int c = 0; c < st.columnCount(); ++c) {
+        const FbColumn& column = st.column(c);
+        const FieldType type = column.fieldType();
+        const int size = column.fieldSize();
+        Field* f = dataSet.findField(column.name);
         if (!f)
-            f = dataSet.addField(column.name(), type.type, type.size, column.requiredStatus() == QSqlField::Required);
-        const bool isChar = (column.typeID() & ~1) == SqlText;
-        columns.push_back({f, column.metaType().id() == storageTypeOf(f->type()) && !isChar,
-                           isChar ? std::max(1, column.length() / bytesPerChar) : 0});
+            f = dataSet.addField(column.name, type, size, !column.nullable);
+        const bool sameForm = f->type() == type && (type != FieldType::Numeric || f->size() == size);
+        columns.push_back({f, sameForm});
     }
 
     std::vector<std::vector<QVariant>> rows;
     const std::size_t fieldCount = std::size_t(dataSet.fieldCount());
-    for (bool more = !q->eof(); more; more = raw.next()) {
+    for (bool more = !q->eof(); more; more = st.fetch()) {
         std::vector<QVariant> values(fieldCount);
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            QVariant v = raw.value(int(c));
-            if (v.isNull())
+            if (st.isNull(int(c)))
                 continue;
             const ColumnLoad& load = columns[c];
             QVariant& slot = values[std::size_t(load.field->index())];
             if (load.direct)
-                slot = std::move(v);
-            else if (load.charWidth > 0 && load.field->type() == FieldType::String)
-                slot = v.toString().left(load.charWidth);
+                slot = st.storageValue(int(c));
             else
-                slot = load.field->toStorage(v);
+                slot = load.field->toStorage(st.value(int(c)));
         }
         rows.push_back(std::move(values));
     }
-    if (raw.lastError().isValid())
-        throw EDatabaseError(DatabaseErrorText(raw.lastError()));
 
     DataSetLoader load = dataSet.startLoad({});
     load.reserve(rows.size());
@@ -332,9 +256,17 @@ Provider::Outcome Provider::write(ClientDataSet& dataSet, int maxErrors) {
     Outcome outcome;
     if (delta.empty())
         return outcome;
-    const StatementBuilder builder(resolveTableName(), updateMode_);
-    QSqlDatabase db = conn.database();
-    std::unordered_map<QByteArray, Statement, ShapeHash> statements;
+    const QString table = resolveTableName();
+    const StatementBuilder builder(table, updateMode_);
+    // Statements belong to the connection and survive commits: each shape is prepared once
+    // for as long as the provider writes the same table on the same connection.
+    if (!statements_ || statements_->connection != &conn || statements_->table != table || statements_->mode != updateMode_) {
+        statements_ = std::make_unique<ProviderStatements>();
+        statements_->connection = &conn;
+        statements_->table = table;
+        statements_->mode = updateMode_;
+    }
+    auto& statements = statements_->byShape;
 
     for (DeltaRecord& record : delta) {
         try {
@@ -350,27 +282,25 @@ Provider::Outcome Provider::write(ClientDataSet& dataSet, int maxErrors) {
                 continue;
             }
             if (!st.query) {
-                st.query = std::make_unique<QSqlQuery>(db);
-                if (!st.query->prepare(st.sql)) {
-                    const QString text = DatabaseErrorText(st.query->lastError());
-                    st.query.reset();
-                    throw EDatabaseError(text);
-                }
+                st.query = std::make_unique<FbStatement>(conn);
+                st.query->setSql(st.sql);
             }
-            for (std::size_t p = 0; p < st.parameters.size(); ++p) {
-                const Parameter& param = st.parameters[p];
-                st.query->bindValue(int(p), param.oldValue ? record.oldValue(param.field) : record.newValue(param.field));
-            }
-            if (!st.query->exec())
-                throw EDatabaseError(DatabaseErrorText(st.query->lastError()));
+            st.query->prepare();
+            std::vector<QVariant> values;
+            values.reserve(st.parameters.size());
+            for (const Parameter& param : st.parameters)
+                values.push_back(param.oldValue ? record.oldValue(param.field) : record.newValue(param.field));
+            st.query->setParams(std::move(values));
+            const int affected = st.query->execute();
             if (st.countsRows) {
-                const int affected = st.query->numRowsAffected();
                 if (affected == 0)
                     throw EDatabaseError(QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
                 if (affected > 1)
                     throw EDatabaseError(QStringLiteral("Mais de um registro seria alterado na tabela %1; nada foi gravado.")
-                                             .arg(resolveTableName()));
+                                             .arg(table));
             }
+            if (afterWriteRecord_)
+                afterWriteRecord_(conn, record);
             outcome.written.push_back(record.rowId());
         } catch (const QvError& e) {
             outcome.errors << e.text();

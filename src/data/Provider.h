@@ -22,7 +22,7 @@
 // non-null InUpdate fields; UPDATE sets the InUpdate fields whose value changed; UPDATE and
 // DELETE find the row by its old values: every InWhere field (where-all; NULL-safe, blobs and
 // memos left out) or the InKey fields (where-key). A statement that changes no row, or more
-// than one, is an error. Each distinct statement is prepared once per apply.
+// than one, is an error. Each distinct statement is prepared once and kept for later applies.
 
 #include "data/DeltaRecord.h"
 
@@ -32,11 +32,13 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ClientDataSet;
 class SqlConnection;
 class SqlQuery;
+struct ProviderStatements;
 
 class Provider : public QObject {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
     enum class UpdateMode { WhereAll, WhereKey };
     using TableNameHook = std::function<QString()>;
     using BeforeUpdateRecord = std::function<void(DeltaRecord&)>;
+    using AfterWriteRecord = std::function<void(SqlConnection&, const DeltaRecord&)>;
 
     // Without a query the provider keeps its own (setSql / setParam / setConnection).
     explicit Provider(QObject* parent = nullptr);
@@ -63,6 +66,9 @@ public:
     void setTableName(const QString& table) { tableName_ = table; }
     void setTableNameHook(TableNameHook hook) { tableNameHook_ = std::move(hook); }
     void setBeforeUpdateRecord(BeforeUpdateRecord hook) { beforeUpdateRecord_ = std::move(hook); }
+    // Runs after each record is written, on the same connection and inside the same
+    // transaction: what it writes (a change log) is committed or rolled back with the change.
+    void setAfterWriteRecord(AfterWriteRecord hook) { afterWriteRecord_ = std::move(hook); }
     // The table written: the hook's, else setTableName's, else the first table after the
     // statement's top-level FROM. Checked against [A-Z0-9_$]; throws QvError otherwise.
     QString resolveTableName() const;
@@ -104,5 +110,7 @@ private:
     QString tableName_;
     TableNameHook tableNameHook_;
     BeforeUpdateRecord beforeUpdateRecord_;
+    AfterWriteRecord afterWriteRecord_;
+    std::unique_ptr<ProviderStatements> statements_; // prepared writes, kept across applies
     QStringList lastErrors_;
 };

@@ -1,24 +1,29 @@
 #include "data/SqlConnection.h"
 
 #include "data/EDatabaseError.h"
-#include "data/FbReadCommittedQuery.h"
+#include "data/FbClient.h"
+#include "data/FbStatement.h"
+#include "data/NamedParams.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+namespace {
+constexpr std::size_t CachedStatements = 32;
+}
 
-SqlConnection::SqlConnection(const QString& name) : name_(name) {}
+struct SqlConnection::Cached {
+    QString sql;
+    NamedSql named;
+    FbStatement statement;
+
+    Cached(SqlConnection& connection, const QString& text) : sql(text), named(NamedSql::from(text)), statement(connection) {
+        statement.setSql(named.positional);
+    }
+};
+
+SqlConnection::SqlConnection(const QString& name) : name_(name), session_(std::make_unique<FbSession>()) {}
 
 SqlConnection::~SqlConnection() {
-    if (readSession_)
-        readSession_->disown();
-    if (QSqlDatabase::contains(name_)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
-            if (db.isOpen())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
+    cache_.clear();
+    session_->detach();
 }
 
 void SqlConnection::configure(const QString& databaseSpec, const QString& user, const QString& password,
@@ -40,111 +45,101 @@ void SqlConnection::clearConfiguration() {
     configured_ = false;
 }
 
-bool SqlConnection::isOpen() const {
-    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
-}
+void SqlConnection::setLockTimeout(int seconds) { session_->lockTimeoutSeconds = std::max(0, seconds); }
+
+int SqlConnection::lockTimeout() const { return session_->lockTimeoutSeconds; }
+
+bool SqlConnection::isOpen() const { return session_->attached(); }
 
 void SqlConnection::open() {
-    if (isOpen())
+    if (session_->attached())
         return;
     if (!configured_)
         throw EDatabaseError(QStringLiteral("Conexão %1 não configurada.").arg(name_));
-    QSqlDatabase db = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
-                                                    : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name_);
-    if (!db.isValid())
-        throw EDatabaseError(QStringLiteral("Driver QIBASE do Firebird não disponível."));
-    db.setDatabaseName(databaseSpec_);
-    db.setUserName(user_);
-    db.setPassword(password_);
-    db.setConnectOptions(role_.isEmpty() ? QString() : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role_);
-    if (!db.open())
-        throw EDatabaseError(DatabaseErrorText(db.lastError()));
-    ++epoch_;
+    session_->attach(databaseSpec_, user_, password_, role_);
 }
 
 void SqlConnection::close() {
-    releaseReadSession();
-    if (QSqlDatabase::contains(name_)) {
-        QSqlDatabase db = QSqlDatabase::database(name_, false);
-        if (db.isOpen())
-            db.close();
-    }
-    inTransaction_ = false;
-    ++epoch_;
+    cache_.clear();
+    session_->detach();
 }
 
-QSqlDatabase SqlConnection::database() {
-    open();
-    return QSqlDatabase::database(name_, false);
+void SqlConnection::connectionLost() {
+    session_->abandon();
 }
+
+bool SqlConnection::inTransaction() const { return session_->inTransaction(); }
 
 void SqlConnection::beginTransaction() {
-    QSqlDatabase db = database();
-    if (inTransaction_)
+    open();
+    if (session_->inTransaction())
         throw EDatabaseError(QStringLiteral("Transação já iniciada na conexão %1.").arg(name_));
-    if (!db.transaction())
-        throw EDatabaseError(DatabaseErrorText(db.lastError()));
-    inTransaction_ = true;
-    ++epoch_;
+    try {
+        session_->begin();
+    } catch (const EDatabaseError& error) {
+        if (error.kind() == EDatabaseError::Kind::LostConnection)
+            connectionLost();
+        throw;
+    }
 }
 
 void SqlConnection::commit() {
-    QSqlDatabase db = database();
-    const bool ok = db.commit();
-    inTransaction_ = false;
-    ++epoch_;
-    if (!ok)
-        throw EDatabaseError(DatabaseErrorText(db.lastError()));
+    if (!session_->inTransaction())
+        throw EDatabaseError(QStringLiteral("Nenhuma transação aberta na conexão %1.").arg(name_));
+    try {
+        session_->commit();
+    } catch (const EDatabaseError& error) {
+        if (error.kind() == EDatabaseError::Kind::LostConnection)
+            connectionLost();
+        throw;
+    }
 }
 
 void SqlConnection::rollback() {
-    if (!isOpen()) {
-        inTransaction_ = false;
+    if (!session_->inTransaction())
         return;
+    try {
+        session_->rollback();
+    } catch (const EDatabaseError& error) {
+        if (error.kind() == EDatabaseError::Kind::LostConnection)
+            connectionLost();
+        throw;
     }
-    QSqlDatabase db = database();
-    const bool ok = db.rollback();
-    inTransaction_ = false;
-    ++epoch_;
-    if (!ok)
-        throw EDatabaseError(DatabaseErrorText(db.lastError()));
+}
+
+FbStatement& SqlConnection::cachedStatement(const QString& sql, const QVariantMap& params) {
+    auto it = std::find_if(cache_.begin(), cache_.end(), [&](const auto& c) { return c->sql == sql; });
+    if (it == cache_.end()) {
+        cache_.push_front(std::make_unique<Cached>(*this, sql));
+        if (cache_.size() > CachedStatements)
+            cache_.pop_back();
+    } else if (it != cache_.begin()) {
+        cache_.splice(cache_.begin(), cache_, it);
+    }
+    Cached& cached = *cache_.front();
+    QVariantMap upper;
+    for (auto p = params.begin(); p != params.end(); ++p)
+        upper.insert(p.key().toUpper(), p.value());
+    cached.statement.prepare();
+    cached.statement.setParams(cached.named.values(upper));
+    return cached.statement;
 }
 
 int SqlConnection::execute(const QString& sql, const QVariantMap& params) {
-    QSqlQuery q(database());
-    if (!q.prepare(sql))
-        throw EDatabaseError(DatabaseErrorText(q.lastError()));
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        throw EDatabaseError(DatabaseErrorText(q.lastError()));
-    return q.numRowsAffected();
+    FbStatement& statement = cachedStatement(sql, params);
+    const int affected = statement.execute();
+    statement.closeCursor();
+    return affected;
 }
 
 QVariant SqlConnection::selectValue(const QString& sql, const QVariantMap& params) {
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw EDatabaseError(DatabaseErrorText(q.lastError()));
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        throw EDatabaseError(DatabaseErrorText(q.lastError()));
-    if (!q.next())
-        return {};
-    return q.value(0);
-}
-
-std::shared_ptr<FbReadSession> SqlConnection::readSession() {
-    if (!readSession_)
-        readSession_ = std::make_shared<FbReadSession>(*this);
-    return readSession_;
-}
-
-void SqlConnection::releaseReadSession() {
-    // Firebird refuses to detach an attachment with a transaction still running.
-    if (readSession_)
-        readSession_->release();
+    FbStatement& statement = cachedStatement(sql, params);
+    statement.execute();
+    QVariant value;
+    if (statement.fetch() && statement.columnCount() > 0)
+        value = statement.value(0);
+    statement.closeCursor();
+    return value;
 }
 
 TransactionGuard::TransactionGuard(SqlConnection& connection) : connection_(connection) {

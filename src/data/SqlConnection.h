@@ -1,15 +1,23 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
+#include <list>
 #include <memory>
 
-class FbReadSession;
+class FbSession;
+class FbStatement;
 
 // One Firebird connection. It is configured first and opened by its first statement, never
 // with a login prompt. A database connection string is either a local file path (embedded engine) or
 // "host[/port]:path" (Firebird server), passed to the client library unchanged.
+//
+// Every transaction is read committed, record version, waiting on another's lock at most
+// lockTimeout() seconds. Outside an explicit transaction a SELECT reads in a shared read-only
+// read-committed transaction and any other statement commits at once. Prepared statements
+// belong to the connection and survive commits. After a lost connection (server restarted)
+// the failing statement reports it and the next one attaches again.
 class SqlConnection {
     Q_DISABLE_COPY(SqlConnection)
 
@@ -26,30 +34,33 @@ public:
     const QString& databaseSpec() const { return databaseSpec_; }
     const QString& userName() const { return user_; }
 
+    // Seconds a statement waits for a row another transaction holds (0 = for ever); applies
+    // to transactions started afterwards.
+    void setLockTimeout(int seconds);
+    int lockTimeout() const;
+
     bool isOpen() const;
     // Opens the connection if needed; throws EDatabaseError with the database's message.
     void open();
     void close();
-    // The open Qt handle (opened on demand).
-    QSqlDatabase database();
 
-    // Explicit transactions. Statements prepared inside one are tied to it, so SqlQuery
-    // re-prepares whenever the epoch has moved on.
-    bool inTransaction() const { return inTransaction_; }
+    bool inTransaction() const;
     void beginTransaction();
     void commit();
     void rollback();
-    quint64 epoch() const { return epoch_; }
 
-    // One-shot statements on this connection (autocommit outside a transaction).
+    // One-shot statements on this connection (autocommit outside a transaction). The last few
+    // distinct texts stay prepared.
     int execute(const QString& sql, const QVariantMap& params = {});
     QVariant selectValue(const QString& sql, const QVariantMap& params = {});
 
-    // Shared by this connection's FbReadCommittedQuery statements (created on first use).
-    std::shared_ptr<FbReadSession> readSession();
+    // The client-library side, for the data module's statements.
+    FbSession& session() { return *session_; }
+    // The server is gone: every handle is dropped so the next statement attaches again.
+    void connectionLost();
 
 private:
-    void releaseReadSession();
+    FbStatement& cachedStatement(const QString& sql, const QVariantMap& params);
 
     QString name_;
     QString databaseSpec_;
@@ -57,9 +68,9 @@ private:
     QString password_;
     QString role_;
     bool configured_ = false;
-    bool inTransaction_ = false;
-    quint64 epoch_ = 0;
-    std::shared_ptr<FbReadSession> readSession_;
+    std::unique_ptr<FbSession> session_;
+    struct Cached;
+    std::list<std::unique_ptr<Cached>> cache_; // most recently used first
 };
 
 // Rolls the transaction back on destruction unless commit() was called.

@@ -1,10 +1,9 @@
 #include "data/SqlQuery.h"
 
 #include "data/EDatabaseError.h"
+#include "data/FbStatement.h"
+#include "data/NamedParams.h"
 #include "data/SqlConnection.h"
-#include "data/SqlPlaceholders.h"
-
-#include <QSqlError>
 
 SqlQuery::SqlQuery(SqlConnection* connection, const QString& sql, QObject* parent)
     : QObject(parent), connection_(connection), sql_(sql) {}
@@ -12,15 +11,22 @@ SqlQuery::SqlQuery(SqlConnection* connection, const QString& sql, QObject* paren
 SqlQuery::~SqlQuery() = default;
 
 void SqlQuery::setConnection(SqlConnection* connection) {
+    if (connection == connection_)
+        return;
     close();
+    statement_.reset();
+    columnIndex_.clear();
     connection_ = connection;
-    prepared_ = false;
 }
 
 void SqlQuery::setSql(const QString& sql) {
     close();
+    if (sql == sql_)
+        return;
     sql_ = sql;
-    prepared_ = false;
+    named_.reset();
+    statement_.reset();
+    columnIndex_.clear();
 }
 
 void SqlQuery::setSqlLines(const QStringList& lines) { setSql(lines.join(QLatin1Char('\n'))); }
@@ -41,70 +47,53 @@ void SqlQuery::setParams(const QVariantMap& params) {
 
 void SqlQuery::clearParams() { params_.clear(); }
 
+const NamedSql& SqlQuery::named() const {
+    if (!named_)
+        named_ = std::make_unique<NamedSql>(NamedSql::from(sql_));
+    return *named_;
+}
+
 QStringList SqlQuery::paramNames() const {
     QStringList names;
-    for (const SqlPlaceholder& placeholder : FindSqlPlaceholders(sql_))
-        if (!names.contains(placeholder.name))
-            names << placeholder.name;
+    for (const QString& name : named().names)
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
     return names;
 }
 
-void SqlQuery::prepareIfNeeded() {
+FbStatement& SqlQuery::statement() {
     if (!connection_)
         throw EDatabaseError(QStringLiteral("Consulta sem conexão."));
-    QSqlDatabase db = connection_->database();
-    if (prepared_ && preparedEpoch_ == connection_->epoch())
-        return;
-    query_ = QSqlQuery(db);
-    query_.setForwardOnly(true);
-    if (!query_.prepare(sql_))
-        throw EDatabaseError(DatabaseErrorText(query_.lastError()));
-    prepared_ = true;
-    preparedEpoch_ = connection_->epoch();
-    // Worked out with the statement, not on every execution (the write-off runs one per box).
-    placeholders_.clear();
-    for (const QString& name : paramNames())
-        placeholders_.append({QLatin1Char(':') + name, name.toUpper()});
-}
-
-void SqlQuery::bindAll() {
-    for (const auto& [placeholder, key] : placeholders_)
-        query_.bindValue(placeholder, params_.value(key));
-}
-
-void SqlQuery::run() {
-    close();
-    prepareIfNeeded();
-    bindAll();
-    if (!query_.exec()) {
-        const QString text = DatabaseErrorText(query_.lastError());
-        prepared_ = false;
-        throw EDatabaseError(text);
+    if (!statement_) {
+        statement_ = std::make_unique<FbStatement>(*connection_);
+        statement_->setSql(named().positional);
     }
+    return *statement_;
+}
+
+int SqlQuery::run() {
+    close();
+    FbStatement& st = statement();
+    const bool wasPrepared = st.isPrepared();
+    st.prepare();
+    if (!wasPrepared)
+        columnIndex_.clear();
+    st.setParams(named().values(params_));
+    return st.execute();
 }
 
 void SqlQuery::open() {
     run();
     open_ = true;
     rowsRead_ = 0;
-    eof_ = !query_.next();
+    eof_ = !statement_->fetch();
     if (!eof_)
         rowsRead_ = 1;
 }
 
 void SqlQuery::close() {
-    if (open_) {
-        query_.finish();
-        // Outside an explicit transaction the driver reads in a snapshot transaction of its own
-        // that ends only when the statement is released. Kept, a second execution would see the
-        // database as it was at the first one (a box written off since would look fresh) and the
-        // open snapshot would hold back garbage collection for the whole shift.
-        if (connection_ && !connection_->inTransaction()) {
-            query_ = QSqlQuery();
-            prepared_ = false;
-        }
-    }
-    columnIndex_.clear();
+    if (statement_)
+        statement_->closeCursor();
     open_ = false;
     eof_ = true;
     rowsRead_ = 0;
@@ -113,32 +102,44 @@ void SqlQuery::close() {
 void SqlQuery::next() {
     if (!open_ || eof_)
         return;
-    eof_ = !query_.next();
+    eof_ = !statement_->fetch();
     if (!eof_)
         ++rowsRead_;
+}
+
+int SqlQuery::fieldCount() const { return statement_ && statement_->isPrepared() ? statement_->columnCount() : 0; }
+
+QString SqlQuery::fieldName(int index) const {
+    return index >= 0 && index < fieldCount() ? statement_->column(index).name : QString();
+}
+
+int SqlQuery::indexOf(const QString& field) const {
+    if (columnIndex_.isEmpty()) {
+        for (int i = fieldCount() - 1; i >= 0; --i)
+            columnIndex_.insert(statement_->column(i).name.toUpper(), i); // the first of equal names wins
+    }
+    // Callers name columns as the statement does (upper case): no new string on the way.
+    const auto hit = columnIndex_.constFind(field);
+    if (hit != columnIndex_.constEnd())
+        return hit.value();
+    return columnIndex_.value(field.toUpper(), -1);
 }
 
 QVariant SqlQuery::value(const QString& field) const {
     if (!open_ || eof_)
         return {};
-    if (columnIndex_.isEmpty()) {
-        const QSqlRecord rec = query_.record();
-        for (int i = rec.count() - 1; i >= 0; --i)
-            columnIndex_.insert(rec.fieldName(i).toUpper(), i); // the first of equal names wins
-    }
-    const auto it = columnIndex_.constFind(field.toUpper());
-    if (it == columnIndex_.constEnd())
+    const int index = indexOf(field);
+    if (index < 0)
         throw EDatabaseError(QStringLiteral("Campo %1 não encontrado.").arg(field));
-    return query_.value(it.value());
+    return statement_->value(index);
 }
 
-QVariant SqlQuery::value(int index) const { return open_ && !eof_ ? query_.value(index) : QVariant(); }
-
-QSqlRecord SqlQuery::record() const { return query_.record(); }
+QVariant SqlQuery::value(int index) const {
+    return open_ && !eof_ && index >= 0 && index < fieldCount() ? statement_->value(index) : QVariant();
+}
 
 int SqlQuery::execSql() {
-    run();
-    const int affected = query_.numRowsAffected();
-    query_.finish();
+    const int affected = run();
+    statement_->closeCursor();
     return affected;
 }

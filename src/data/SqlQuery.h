@@ -2,22 +2,21 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-#include <utility>
+#include <memory>
 
 class SqlConnection;
+class FbStatement;
+struct NamedSql;
 
 // A statement with named parameters (":NAME"), kept by the screen or service that owns it,
-// as the suite's query components are. Inside an explicit transaction it is prepared once
-// per transaction. A SELECT run outside one is released when it is closed, which ends the
-// driver's snapshot transaction: every open() reads the database as it is now, at the price of a
-// prepare and a commit. A SELECT repeated at that rate (the scan's reads) is an
-// FbReadCommittedQuery instead.
+// as the suite's query components are. It is prepared on its first use and stays prepared
+// (across commits and closes) until its text or connection changes. Every open() reads the
+// database as it is now: outside an explicit transaction in the connection's read-only
+// read-committed reader, inside one in that transaction.
 // A QObject so that a screen's queries are its children: binding a screen to the main connection
 // walks them, and the object name is the component name (e.g. "sqlCodCxUnit").
 class SqlQuery : public QObject {
@@ -47,35 +46,37 @@ public:
 
     // SELECT: executes and moves to the first row. Throws EDatabaseError.
     void open();
+    // Ends the cursor; the statement stays prepared.
     void close();
     bool isOpen() const { return open_; }
     bool eof() const { return eof_; }
     bool isEmpty() const { return open_ && eof_ && rowsRead_ == 0; }
     void next();
+    // Null when there is no current row; an unknown name throws EDatabaseError.
     QVariant value(const QString& field) const;
     QVariant value(int index) const;
-    QSqlRecord record() const;
+    // Columns of the prepared statement (0 before the first open()).
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    int indexOf(const QString& field) const; // -1 when there is no such column
 
     // INSERT/UPDATE/DELETE/EXECUTE: returns the rows affected. Throws EDatabaseError.
     int execSql();
 
-    QSqlQuery& raw() { return query_; }
+    // The prepared statement behind the query, for the data module's provider.
+    FbStatement& statement();
 
 private:
-    void prepareIfNeeded();
-    void run(); // prepared, bound and executed; throws EDatabaseError
-    void bindAll();
+    int run(); // prepared, bound and executed; throws EDatabaseError
+    const NamedSql& named() const;
 
     SqlConnection* connection_ = nullptr;
     QString sql_;
     QVariantMap params_; // keys upper-cased
-    QSqlQuery query_;
-    // Upper-case column name -> index of the open result, filled on the first value(name):
-    // asking the driver for the record on every read costs more than the read itself.
+    mutable std::unique_ptr<NamedSql> named_;
+    std::unique_ptr<FbStatement> statement_;
+    // Upper-case column name -> index of the first column of that name, per preparation.
     mutable QHash<QString, int> columnIndex_;
-    bool prepared_ = false;
-    QList<std::pair<QString, QString>> placeholders_; // ":Name" as written, key in params_
-    quint64 preparedEpoch_ = 0;
     bool open_ = false;
     bool eof_ = true;
     int rowsRead_ = 0;

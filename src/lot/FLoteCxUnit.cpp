@@ -474,4 +474,7 @@ void TfrmLoteCxUnit::showScanMessage() {
     edMensagem_->setPlainText(any ? log->value(QStringLiteral("MSG")).toString() : QString());
 }
 
-void TfrmLoteCxUnit::edDescricaoEdited(const QString& text) { data_->SetDescription(text); }
+void TfrmLoteCxUnit::edDescricaoEdited(const QString& text) {
+    if (!data_->SetDescription(text))
+        showLot(); // the edit goes back to the description kept
+}

@@ -4,7 +4,8 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSetRoutines.h"
 #include "data/EDatabaseError.h"
-#include "data/FbReadCommittedQuery.h"
+#include "data/SqlQuery.h"
+#include "utils/Win1252.h"
 #include "data/Provider.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
@@ -24,21 +25,19 @@ const QString NoLotOpenText =
 
 
 // The write-off must not take a box that another lot wrote off after it was scanned here, nor
-// overwrite that lot's date: only a box still without a write-off (or already carrying this
-// lot's date) is updated, and 0 rows affected is a conflict.
+// overwrite that lot's date: only a box still without a write-off, or one this very lot
+// already holds (an earlier save of it), is updated. The lot is known by its number, never by
+// its date: two lots started in the same instant on two stations share a date. 0 rows
+// affected means the box is taken, or gone from the register.
 const QStringList WriteOffSql{
     QStringLiteral("update CODCXUNIT"),
     QStringLiteral(
         "set DTBAIXA_CX=:DATA_LOTE, ESTEIRA_CX=:ESTEIRA, SETOR_CX = :SETOR, FUNCIONARIO_CX = :FUNCIONARIO"),
-    QStringLiteral("where CODIGO_CX=:COD and (DTBAIXA_CX is null or DTBAIXA_CX = :DATA_LOTE)"),
+    QStringLiteral("where CODIGO_CX=:COD and (DTBAIXA_CX is null or exists (select 1 from CODCXUNIT_LOTE_ITENS LI"),
+    QStringLiteral("  where LI.CODIGO_CXUNIT_LI = CODCXUNIT.CODIGO_CX and LI.ID_LOTE_CODCXUNIT_LI = :LOTE))"),
 };
 
-// Firebird's answers when another transaction holds or has changed the row.
-bool isConcurrencyConflict(const QString& text) {
-    return text.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
-}
+const QString BoxExistsSql = QStringLiteral("select count(*) from CODCXUNIT where CODIGO_CX = :COD");
 
 QString joinCodes(const QList<qint64>& codes) {
     QStringList texts;
@@ -145,7 +144,7 @@ void TLoteCxUnitData::createComponents() {
     items.setProvider(dspLoteCxUnitItens_);
 
     // --- One box, read directly: every scan must see write-offs committed since the last one ---
-    sqlCodCxUnit_ = new FbReadCommittedQuery(nullptr, QString(), this);
+    sqlCodCxUnit_ = new SqlQuery(nullptr, QString(), this);
     sqlCodCxUnit_->setObjectName(QStringLiteral("sqlCodCxUnit"));
     sqlCodCxUnit_->setSqlLines({
         QStringLiteral(
@@ -262,12 +261,20 @@ int TLoteCxUnitData::LotNumber() const {
     return IsLotOpen() ? cdsLoteCxUnit_->value(QStringLiteral("ID_CL")).toInt() : 0;
 }
 
-void TLoteCxUnitData::SetDescription(const QString& description) {
+bool TLoteCxUnitData::SetDescription(const QString& description) {
     if (!IsLotOpen())
-        return;
+        return false;
+    // The column is WIN1252: a character it cannot hold would make the save fail later, far
+    // from where it was typed or pasted.
+    const QString refused = FirstNonWin1252Character(description);
+    if (!refused.isEmpty()) {
+        ShowWarning(QStringLiteral("O caractere \"%1\" não pode ser gravado na descrição do lote.").arg(refused));
+        return false;
+    }
     if (cdsLoteCxUnit_->state() == ClientDataSet::State::Browse)
         cdsLoteCxUnit_->edit();
     cdsLoteCxUnit_->setValue(QStringLiteral("DESCRICAO_CL"), description);
+    return true;
 }
 
 void TLoteCxUnitData::AddBoxToLot(qint64 code, const QDateTime& scanTime) {
@@ -375,12 +382,14 @@ bool TLoteCxUnitData::SaveLot() {
     lastConflicts_.clear();
     const int lotNumber = LotNumber();
     sqlCodCxUnit_->close();
-    // Firebird refuses, for the life of a transaction, to update a row that another transaction
-    // changed after it began: a box merely touched elsewhere (its conveyor, say) would look
-    // taken. A second transaction sees that change, and the write-off condition decides.
+    // Waiting on a row another station is changing ends, when that station commits, in an
+    // update conflict even under read committed (Firebird 3 does not restart the update):
+    // a box merely touched elsewhere (its conveyor, say) would look taken. A second attempt
+    // reads the committed row, and the write-off condition decides.
     QList<qint64> busy;
     for (int attempt = 0; attempt < 2; ++attempt) {
         busy.clear();
+        lastVanished_.clear();
         // Write-offs, lot row and item rows stand or fall together: any failure rolls all of
         // them back (the transaction's destructor) and every change log stays whole.
         UpdateTransaction transaction(connection());
@@ -409,6 +418,9 @@ bool TLoteCxUnitData::SaveLot() {
     }
     // The operator learns of the stored lot before the reload, which may still fail on its own.
     emit lotSaved(lotNumber);
+    if (!lastVanished_.isEmpty())
+        ShowWarning(QStringLiteral("Caixas que não existem mais no cadastro: %1. Ficaram no lote sem baixa.")
+                        .arg(joinCodes(lastVanished_)));
     ShowInfo(QStringLiteral("Lote gravado com Sucesso"));
     // Reloading gives the new rows their ID_LI and write-off date, so a later removal finds the
     // stored row and a later save does not write the same boxes off again. The operator stays
@@ -425,7 +437,7 @@ bool TLoteCxUnitData::SaveLot() {
 }
 
 QList<qint64> TLoteCxUnitData::WriteOffBoxes(UpdateTransaction& transaction, QList<qint64>* busy) {
-    Q_UNUSED(transaction); // the statements join it through the shared connection
+    // The statements join the transaction through the shared connection.
     QList<qint64> conflicts;
     const ClientDataSet& items = *cdsLoteCxUnitItens_;
     const int count = RecordCountOf(items);
@@ -434,6 +446,7 @@ QList<qint64> TLoteCxUnitData::WriteOffBoxes(UpdateTransaction& transaction, QLi
     const int codeField = items.fieldIndex(QStringLiteral("CODIGO_CXUNIT_LI"));
     const int writeOffField = items.fieldIndex(QStringLiteral("DATA_BAIXA"));
     sqlAtuEtiq_->setParam(QStringLiteral("DATA_LOTE"), cdsLoteCxUnit_->value(QStringLiteral("DATA_CL")));
+    sqlAtuEtiq_->setParam(QStringLiteral("LOTE"), LotNumber());
     sqlAtuEtiq_->setParam(QStringLiteral("ESTEIRA"), nonNullText(settings_.WriteOffConveyor));
     sqlAtuEtiq_->setParam(QStringLiteral("SETOR"), nonNullText(settings_.WriteOffSector));
     sqlAtuEtiq_->setParam(QStringLiteral("FUNCIONARIO"), nonNullText(settings_.WriteOffEmployee));
@@ -444,10 +457,15 @@ QList<qint64> TLoteCxUnitData::WriteOffBoxes(UpdateTransaction& transaction, QLi
         const qint64 code = item.value(codeField).toLongLong();
         sqlAtuEtiq_->setParam(QStringLiteral("COD"), code);
         try {
-            if (sqlAtuEtiq_->execSql() == 0)
-                conflicts << code;
+            if (sqlAtuEtiq_->execSql() == 0) {
+                // A box deleted from the register is no other lot's: the lot keeps it, unwritten.
+                if (transaction.connection().selectValue(BoxExistsSql, {{QStringLiteral("COD"), code}}).toInt() == 0)
+                    lastVanished_ << code;
+                else
+                    conflicts << code;
+            }
         } catch (const EDatabaseError& error) {
-            if (!isConcurrencyConflict(error.text()))
+            if (!error.isConcurrencyConflict())
                 throw;
             (busy ? *busy : conflicts) << code;
         }

@@ -11,10 +11,9 @@
 #include <QString>
 
 class ClientDataSet;
-class FbReadCommittedQuery;
+class SqlQuery;
 class Provider;
 class SqlConnection;
-class SqlQuery;
 class TSistema;
 class UpdateTransaction;
 
@@ -52,7 +51,7 @@ public:
     SqlQuery* sqlLoteCxUnitItens() const { return sqlLoteCxUnitItens_; }
     Provider* dspLoteCxUnitItens() const { return dspLoteCxUnitItens_; }
     ClientDataSet* cdsLoteCxUnitItens() const { return cdsLoteCxUnitItens_; }
-    FbReadCommittedQuery* sqlCodCxUnit() const { return sqlCodCxUnit_; }
+    SqlQuery* sqlCodCxUnit() const { return sqlCodCxUnit_; }
     SqlQuery* sqlAtuEtiq() const { return sqlAtuEtiq_; }
     ClientDataSet* cdsCodAtu() const { return cdsCodAtu_; }             // scan log
     ClientDataSet* cdsResEtiq() const { return cdsResEtiq_; }           // summary groups
@@ -72,7 +71,8 @@ public:
     // ID_CL of the open lot, 0 when none.
     int LotNumber() const;
     // Puts the lot row in edit and sets DESCRICAO_CL (the window may edit the field directly).
-    void SetDescription(const QString& description);
+    // False (and a warning naming the character) for text the database cannot store.
+    bool SetDescription(const QString& description);
     // Appends the item of an accepted box whose row is current in sqlCodCxUnit.
     void AddBoxToLot(qint64 code, const QDateTime& scanTime);
     // Reopens sqlCodCxUnit on the code; false when there is no such box.
@@ -105,6 +105,8 @@ public:
     void ApplyDataSet(UpdateTransaction& transaction, ClientDataSet& dataSet);
     // Codes named by the last refused save (empty after a successful one).
     const QList<qint64>& lastConflicts() const { return lastConflicts_; }
+    // Boxes of the last save that no longer exist in the register (saved in the lot, not written off).
+    const QList<qint64>& lastVanished() const { return lastVanished_; }
 
     // --- Scanning ---------------------------------------------------------------------------
     // One scan: ServerNow once, ValidateScan, and for an accepted box AddBoxToLot.
@@ -156,7 +158,7 @@ private:
     SqlQuery* sqlLoteCxUnitItens_ = nullptr;
     Provider* dspLoteCxUnitItens_ = nullptr;
     ClientDataSet* cdsLoteCxUnitItens_ = nullptr;
-    FbReadCommittedQuery* sqlCodCxUnit_ = nullptr;
+    SqlQuery* sqlCodCxUnit_ = nullptr;
     SqlQuery* sqlAtuEtiq_ = nullptr;
     ClientDataSet* cdsCodAtu_ = nullptr;
     ClientDataSet* cdsResEtiq_ = nullptr;
@@ -167,4 +169,5 @@ private:
 
     QHash<qint64, int> lotCodes_; // box code -> number of items holding it
     QList<qint64> lastConflicts_;
+    QList<qint64> lastVanished_;
 };

@@ -58,3 +58,14 @@ QString FromWin1252(const QByteArray& bytes) {
 QString ToAnsiText(const QString& text) {
     return FromWin1252(ToWin1252(text));
 }
+
+QString FirstNonWin1252Character(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return text.mid(i, 2); // nothing outside the basic plane exists in Windows-1252
+        if (c.isSurrogate() || !IsWin1252Char(c.unicode()))
+            return QString(c);
+    }
+    return {};
+}

@@ -23,3 +23,7 @@ QString ToAnsiText(const QString& text);
 
 // True when the character exists in Windows-1252.
 bool IsWin1252Char(char32_t ch);
+
+// The first character of the text that Windows-1252 lacks (a surrogate pair as one
+// character), or an empty text when the whole text can be stored in a WIN1252 column.
+QString FirstNonWin1252Character(const QString& text);

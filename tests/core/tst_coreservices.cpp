@@ -46,6 +46,36 @@ private slots:
         qunsetenv("QUORVEL_DB_PASSWORD_2");
     }
 
+    // How long a station waits on another's row: [Banco] EsperaBloqueio, 10 s otherwise.
+    void lockTimeoutSetting_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("absent") << "" << 10;
+        QTest::newRow("three seconds") << "EsperaBloqueio=3" << 3;
+        QTest::newRow("zero waits for ever") << "EsperaBloqueio=0" << 0;
+        QTest::newRow("not a number") << "EsperaBloqueio=dez" << 10;
+        QTest::newRow("negative") << "EsperaBloqueio=-5" << 10;
+    }
+
+    void lockTimeoutSetting() {
+        QFETCH(QString, line);
+        QFETCH(int, seconds);
+        SistemaFolder folder;
+        folder.writeStandard(QStringLiteral("unused.fdb"));
+        if (!line.isEmpty()) {
+            QFile ini(folder.filePath(QStringLiteral("Parametros.ini")));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(ini.readAll());
+            ini.close();
+            text.replace(QStringLiteral("[Banco]\n"), QStringLiteral("[Banco]\n") + line + QLatin1Char('\n'));
+            folder.writeIni(text);
+        }
+        auto sistema = folder.build();
+        sistema->ConfigureConnections();
+        QCOMPARE(sistema->LockTimeoutSeconds(), seconds);
+        QCOMPARE(sistema->MainConnection()->lockTimeout(), seconds);
+    }
+
     void setParamInsertsThenUpdates() {
         Site site;
         TSistema& s = *site.sistema;

@@ -382,6 +382,98 @@ private slots:
                      .toDateTime());
     }
 
+    // A box deleted from the register after it was scanned is no other lot's: the rest of the
+    // lot is written off and stored, and the operator is told which box is gone.
+    void vanishedBoxDoesNotBlockTheSave() {
+        ScriptedMessages msgs;
+        LotSite site;
+        for (qint64 code : {123, 124, 125})
+            site.addBox(code);
+        enableWriteOff(site);
+        auto data = site.makeData();
+        startLot(*data, {123, 124, 125});
+        site.run("delete from CODCXUNIT where CODIGO_CX = 124");
+
+        QVERIFY(data->Save());
+
+        QCOMPARE(data->lastVanished(), QList<qint64>{124});
+        QCOMPARE(data->lastConflicts(), QList<qint64>{});
+        QCOMPARE(storedItems(site, data->LotNumber()), 3);
+        QVERIFY(!writeOffOf(site, 123).isNull());
+        QVERIFY(!writeOffOf(site, 125).isNull());
+        const QList<ScriptedMessages::Box> boxes = msgs.boxes();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.first().kind, MessageKind::Warning);
+        QCOMPARE(boxes.first().text,
+                 QStringLiteral("Caixas que não existem mais no cadastro: 124. Ficaram no lote sem baixa."));
+        QCOMPARE(msgs.lastText(), QStringLiteral("Lote gravado com Sucesso"));
+    }
+
+    // Two stations start their lots in the same instant (the same DATA_CL) and read the same
+    // boxes: the write-off knows a lot by its number, so the second finds them taken instead of
+    // taking them as its own.
+    void lotsOfTheSameInstantNeverShareABox() {
+        ScriptedMessages msgs;
+        LotSite site;
+        QList<qint64> codes;
+        for (qint64 code = 300; code < 325; ++code) {
+            site.addBox(code);
+            codes << code;
+        }
+        enableWriteOff(site);
+        auto stationA = site.makeData();
+        auto sistemaB = site.makeStation();
+        TLoteCxUnitData stationB(*sistemaB);
+        startLot(*stationA, codes, QStringLiteral("Estação A"));
+        startLot(stationB, codes, QStringLiteral("Estação B"));
+        const QVariant sameInstant = stationA->cdsLoteCxUnit()->value("DATA_CL");
+        stationB.cdsLoteCxUnit()->edit();
+        stationB.cdsLoteCxUnit()->setValue(QStringLiteral("DATA_CL"), sameInstant);
+        stationB.cdsLoteCxUnit()->post();
+
+        QVERIFY(stationA->Save());
+        QVERIFY(!stationB.Save());
+
+        QCOMPARE(stationB.lastConflicts(), codes);
+        QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE_ITENS"), codes.size());
+        QCOMPARE(storedItems(site, stationB.LotNumber()), 0);
+    }
+
+    // A description with a character the WIN1252 column cannot hold is refused where it is
+    // typed, naming the character, so the save never fails for it.
+    void descriptionRefusesWhatTheDatabaseCannotHold_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("emoji") << QStringLiteral("Lote \U0001F600 bom") << QStringLiteral("\U0001F600");
+        QTest::newRow("chinese") << QStringLiteral("Lote 鞋") << QStringLiteral("鞋");
+        QTest::newRow("accents and euro are fine") << QStringLiteral("Ação € nº") << QString();
+    }
+
+    void descriptionRefusesWhatTheDatabaseCannotHold() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refused);
+        ScriptedMessages msgs;
+        LotSite site;
+        site.addBox(123);
+        auto data = site.makeData();
+        startLot(*data, {123}, QStringLiteral("Antes"));
+
+        QCOMPARE(data->SetDescription(typed), refused.isEmpty());
+
+        const QString kept = data->cdsLoteCxUnit()->value("DESCRICAO_CL").toString();
+        if (refused.isEmpty()) {
+            QCOMPARE(kept, typed);
+            QVERIFY(msgs.boxes().isEmpty());
+        } else {
+            QCOMPARE(kept, QStringLiteral("Antes"));
+            QCOMPARE(msgs.lastText(),
+                     QStringLiteral("O caractere \"%1\" não pode ser gravado na descrição do lote.").arg(refused));
+        }
+        msgs.clear();
+        QVERIFY(data->Save());
+        QCOMPARE(site.value("select DESCRICAO_CL from CODCXUNIT_LOTE").toString(), kept);
+    }
+
     // The reload after a save must not move the operator off the box chosen for removal.
     void saveKeepsTheCurrentBox() {
         ScriptedMessages msgs;
