@@ -269,10 +269,13 @@ QString FbStatement::targetTable() const {
 
 int FbStatement::execute() {
     closeCursor();
-    std::vector<QVariant> kept = params_;
-    prepare();
-    if (kept.size() == params_.size())
-        params_ = std::move(kept);
+    if (!statement_) {
+        // Values set before the (re)preparation stay when the statement takes as many.
+        std::vector<QVariant> kept = std::move(params_);
+        prepare();
+        if (kept.size() == params_.size())
+            params_ = std::move(kept);
+    }
     FbSession& s = session();
     const bool inTransaction = s.inTransaction();
     ITransaction* transaction = nullptr;
