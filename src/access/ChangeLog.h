@@ -12,7 +12,7 @@ class DeltaRecord;
 class SqlConnection;
 class SqlQuery;
 
-// The change log (Part 5.2): records written by the database's procedure GRAVALOG.
+// The change log: records written by the database's procedure GRAVALOG.
 //
 // Mended against the Part: the writers run on the connection they are given and open no
 // transaction of their own, so a caller that writes a change inside a transaction (a provider's

@@ -10,7 +10,7 @@ class QTableView;
 class QTextBrowser;
 class TMDButton;
 
-// The version log window (Part 5.2): the released versions from the maker's service, red where
+// The version log window: the released versions from the maker's service, red where
 // above the running program's release, with a description pane and a description filter.
 class TfrmLogAtuAplic : public TfMdiChild {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <memory>
 
-// The access data module (Part 5.1, unit UDmIbAcesso): the connections to the access and user
+// The access data module (unit UDmIbAcesso): the connections to the access and user
 // databases and the datasets the context's user services read. One instance, created by the
 // context on first use (TSistema::UserAccess) once RegisterAccessModule has run.
 class TdmIbAcesso : public QObject, public UserAccessSource {

@@ -4,7 +4,7 @@
 
 class SqlConnection;
 
-// The small log data module (Part 5.2, unit UDmLog), created for one record and freed after it.
+// The small log data module (unit UDmLog), created for one record and freed after it.
 // It writes on the connection given to it, inside the caller's transaction when one is open.
 class TdmLog {
 public:

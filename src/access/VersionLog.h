@@ -8,7 +8,7 @@
 class ClientDataSet;
 class TSistema;
 
-// The version log of Part 5.2 without widgets: the request to the maker's service, the reading
+// The version log without widgets: the request to the maker's service, the reading
 // of its answer and the rules of the window (company filter, red rows, description filter).
 namespace versionlog {
 

@@ -6,7 +6,7 @@
 
 class ClientDataSet;
 
-// The branch edit of the kit (Part 5.1): digits and backspace only; on leaving the field the
+// The branch edit of the kit: digits and backspace only; on leaving the field the
 // text is checked against the authorised branches (the window assigns UserBranches when it is
 // shown): green when granted, red with white text and "Filial inválida." when not, standard
 // colours when empty or unrestricted. Marked with the kBranchEditProperty of the base window.

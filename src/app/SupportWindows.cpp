@@ -7,7 +7,7 @@
 #include "params/UParametroSistema.h"
 
 void RegisterSupportWindows() {
-    // The context reads the user's branches and groups through the access module (Part 5.1).
+    // The context reads the user's branches and groups through the access module.
     RegisterAccessModule();
     // The change log writes "alterado" for secret parameters changed through any dataset.
     RegisterParameterSecrets();

@@ -18,5 +18,5 @@ double RoundAmount(int decimals, double value);
 // ("01010203": 1, 1, 2 and 3 digits), joined with "."; anything else leaves the code unchanged.
 QString FormatAccountCode(const QString& format, const QString& code);
 
-// Delphi-style integer text: optional sign, decimal digits or $/0x hex, 32 bits. Blanks not allowed.
+// Pascal-style integer text: optional sign, decimal digits or $/0x hex, 32 bits. Blanks not allowed.
 bool ParseIntegerText(const QString& text, int* result);

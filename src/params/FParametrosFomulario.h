@@ -46,7 +46,7 @@ private:
     bool copied_ = false;
 };
 
-// The screen-parameters dialog (Part 6.2, "Parametros do Fomulário"), opened from the support
+// The screen-parameters dialog ("Parametros do Fomulário"), opened from the support
 // menu with the calling screen's name. Mended against the Part: a search only hides and shows
 // rows (unsaved edits stay), matching folds case also for accented letters, "&Gravar" writes only
 // the changed rows with their log records in one transaction, a pair registered twice for the

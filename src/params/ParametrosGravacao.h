@@ -6,7 +6,7 @@
 class SqlConnection;
 class TParametro;
 
-// Saving the screen-parameters dialog (mends Part 6.2's save): only the definitions whose
+// Saving the screen-parameters dialog (mends the suite's save): only the definitions whose
 // Valor differs from ValorOriginal are written, each with its change-log record (TdmLog, the
 // value replaced by "alterado" for a secret), all in one transaction on the connection. A
 // PARAM row that another station changed since it was loaded is not overwritten: the save

@@ -5,7 +5,7 @@
 
 class TSistema;
 
-// One definition of the parameter catalogue (Part 6.1): which PARAM row exists, which screens
+// One definition of the parameter catalogue: which PARAM row exists, which screens
 // use it, what it means and, for list kinds, its allowed values. Only Valor and ValorOriginal
 // ever change after registration.
 class TParametro {

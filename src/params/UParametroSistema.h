@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-// The parameter catalogue (Part 6.1): every definition of the suite, in registration order.
+// The parameter catalogue: every definition of the suite, in registration order.
 // ParametrosSistema() builds the one catalogue of the process from the table
 // ParametrosSistema.tsv (compiled into the program) on its first call.
 class TParametrosSistema {

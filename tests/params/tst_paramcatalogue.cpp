@@ -1,4 +1,4 @@
-// The parameter catalogue: the counts Part 6.1 states, registration rules and ParamsOfForm order.
+// The parameter catalogue: the counts the suite's catalogue has, registration rules and ParamsOfForm order.
 #include "params/UParametroSistema.h"
 #include "utils/QvError.h"
 

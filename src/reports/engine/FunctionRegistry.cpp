@@ -23,7 +23,7 @@ QDateTime dateTimeOf(const QVariant& v) {
         return QDateTime(QDate(1899, 12, 30), v.toTime());
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
-    if (Expression::isNumber(v)) // a Delphi TDateTime: days since 1899-12-30
+    if (Expression::isNumber(v)) // a date as a day count: days since 1899-12-30
         return QDateTime(QDate(1899, 12, 30), QTime(0, 0))
             .addMSecs(qlonglong(std::llround(v.toDouble() * 86400000.0)));
     if (!v.isValid())

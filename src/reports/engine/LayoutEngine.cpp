@@ -107,7 +107,7 @@ public:
         if (!frozen_.isEmpty())
             if (const auto it = frozen_.constFind(b.cursor); it != frozen_.cend())
                 return (*it)->value(b.index);
-        return b.cursor->value(b.index); // at the end: the last row (FastReport's way), or Null
+        return b.cursor->value(b.index); // at the end: the last row, or Null
     }
 
     bool variable(const QString& name, QVariant* value) override {

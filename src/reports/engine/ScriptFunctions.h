@@ -7,7 +7,7 @@ namespace qv::report {
 
 class FunctionRegistry;
 
-// The suite's four script functions of Part 3.2, category "ZVK - Funções", with the
+// The suite's four script functions, category "ZVK - Funções", with the
 // declarations and descriptions the designer showed. The number-to-words service belongs to
 // the system context (a layer above the engine), so the caller hands it in:
 //
