@@ -584,3 +584,82 @@ CREATE TABLE DEFEITOS (
 INSERT INTO CONFIG (ID_CONFIG, SIGLAREP) VALUES (1, NULL);
 
 COMMIT;
+
+/* ---------------------------------------------------------------------------------------
+   Registers of the dedicated search windows. The suite's own windows for these registers
+   are not part of this program; the generic search window stands in for them, and these
+   tables carry the columns it lists and the key the lookup edits read.
+   --------------------------------------------------------------------------------------- */
+
+/* Representatives' commission settlements. */
+CREATE TABLE ACERTO_COMISSAO (
+  ID_AC         INTEGER NOT NULL,
+  DESCRICAO_AC  VARCHAR(60),
+  DATA_AC       DATE,
+  CONSTRAINT PK_ACERTO_COMISSAO PRIMARY KEY (ID_AC)
+);
+
+/* Bank branches; BANCO_AB is a code of the bank list of TABELA (NUM_TA '50'). */
+CREATE TABLE AGENCIA_BANCARIA (
+  ID_AB       INTEGER NOT NULL,
+  BANCO_AB    VARCHAR(10),
+  AGENCIA_AB  VARCHAR(10),
+  NOME_AB     VARCHAR(60),
+  CONSTRAINT PK_AGENCIA_BANCARIA PRIMARY KEY (ID_AB)
+);
+
+/* Payment conditions. */
+CREATE TABLE PRAZO_PAGTO (
+  COD_PP   INTEGER NOT NULL,
+  DESC_PP  VARCHAR(60),
+  CONSTRAINT PK_PRAZO_PAGTO PRIMARY KEY (COD_PP)
+);
+
+CREATE TABLE PEDVENDA (
+  NUM_PV      INTEGER NOT NULL,
+  CLIENTE_PV  INTEGER,
+  DATA_PV     DATE,
+  CONSTRAINT PK_PEDVENDA PRIMARY KEY (NUM_PV)
+);
+CREATE INDEX IX_PEDVENDA_DATA ON PEDVENDA (DATA_PV);
+
+/* Outsourced workshops (stitching and the like). */
+CREATE TABLE BANCA (
+  COD_BA   INTEGER NOT NULL,
+  NOME_BA  VARCHAR(60),
+  CONSTRAINT PK_BANCA PRIMARY KEY (COD_BA)
+);
+CREATE INDEX IX_BANCA_NOME ON BANCA (NOME_BA);
+
+CREATE TABLE TABELA_PRECO (
+  COD_TP   INTEGER NOT NULL,
+  DESC_TP  VARCHAR(60),
+  CONSTRAINT PK_TABELA_PRECO PRIMARY KEY (COD_TP)
+);
+
+CREATE TABLE PEDCOMPRA (
+  NUM_PC         INTEGER NOT NULL,
+  FORNECEDOR_PC  INTEGER,
+  DATA_PC        DATE,
+  CONSTRAINT PK_PEDCOMPRA PRIMARY KEY (NUM_PC)
+);
+
+/* Municipalities by their IBGE number. */
+CREATE TABLE MUNICIPIO_IBGE (
+  CODIGO_MU  INTEGER NOT NULL,
+  NOME_MU    VARCHAR(60),
+  UF_MU      CHAR(2),
+  CONSTRAINT PK_MUNICIPIO_IBGE PRIMARY KEY (CODIGO_MU)
+);
+CREATE INDEX IX_MUNICIPIO_IBGE_NOME ON MUNICIPIO_IBGE (NOME_MU);
+
+/* The customer's own code of a product. */
+CREATE TABLE PRODUTO_CLIENTE (
+  CLIENTE_PR  INTEGER NOT NULL,
+  PRODUTO_PR  VARCHAR(8) NOT NULL,
+  PRODCLI_PR  VARCHAR(20),
+  CONSTRAINT PK_PRODUTO_CLIENTE PRIMARY KEY (CLIENTE_PR, PRODUTO_PR)
+);
+CREATE INDEX IX_PRODUTO_CLIENTE_PRODCLI ON PRODUTO_CLIENTE (PRODCLI_PR);
+
+COMMIT;
