@@ -1,21 +1,13 @@
 #include "net/HttpClient.h"
 
+#include "net/CurlSupport.h"
+
 #include <QFile>
 #include <QUrl>
-#include <curl/curl.h>
-#include <mutex>
 
 namespace {
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+using qv::curl::Slist;
 
 struct MimeDeleter {
     void operator()(curl_mime* mime) const { curl_mime_free(mime); }
@@ -23,18 +15,8 @@ struct MimeDeleter {
 using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
 
 void append(Slist& list, const QByteArray& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.constData());
-    if (!grown)
+    if (!qv::curl::appendLine(list, line))
         throw QvError(QStringLiteral("Erro na Requisição: memória insuficiente."));
-    list.release();
-    list.reset(grown);
-}
-
-QString systemCaBundle() {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    if (info && info->cainfo && QFile::exists(QString::fromLocal8Bit(info->cainfo)))
-        return QString::fromLocal8Bit(info->cainfo);
-    return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
 }
 
 struct Transfer {
@@ -100,7 +82,7 @@ struct HttpClient::Request {
 };
 
 HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {
-    initialiseCurlOnce();
+    qv::curl::initialiseOnce();
     handle_->curl = curl_easy_init();
     if (!handle_->curl)
         throw QvError(QStringLiteral("Erro na Requisição: não foi possível iniciar o cliente HTTP."));
@@ -256,16 +238,11 @@ HttpResponse HttpClient::perform(const Request& request) {
 
     QByteArray caBlob;
     if (!extraCaFile_.isEmpty()) {
-        QFile system(systemCaBundle());
-        if (system.open(QIODevice::ReadOnly))
-            caBlob = system.readAll() + '\n';
-        QFile extra(extraCaFile_);
-        if (!extra.open(QIODevice::ReadOnly))
+        if (!qv::curl::caBundleWith(extraCaFile_, &caBlob))
             throw EHttpError(EHttpError::Reason::Transport,
                              requestErrorText(QStringLiteral("arquivo de certificados não encontrado: %1")
                                                   .arg(extraCaFile_), shownUrl),
                              shownUrl);
-        caBlob += extra.readAll();
         curl_blob blob{caBlob.data(), size_t(caBlob.size()), CURL_BLOB_COPY};
         curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
