@@ -178,7 +178,7 @@ void BM_ProcessScanVsDirect(benchmark::State& state) {
         t.restart();
         const ScanResult result = data.ProcessScan(text);
         const double lot = msSince(t);
-        if (!result.accepted)
+        if (!result.accepted())
             state.SkipWithError("scan refused");
         state.SetIterationTime(lot / 1000.0);
         lotMs += lot;
@@ -252,13 +252,13 @@ void BM_Save5000WithWriteOffVsDirect(benchmark::State& state) {
         data.SetDescription(QStringLiteral("Benchmark"));
         const qint64 first = b.takeBoxes(saveBoxes);
         for (int i = 0; i < saveBoxes; ++i) {
-            if (!data.ProcessScan(QString::number(first + i)).accepted)
+            if (!data.ProcessScan(QString::number(first + i)).accepted())
                 state.SkipWithError("scan refused");
         }
         state.ResumeTiming();
 
         t.restart();
-        const bool saved = data.Save();
+        const bool saved = data.Save().stored();
         const double lot = msSince(t);
         if (!saved)
             state.SkipWithError("save refused");

@@ -8,8 +8,9 @@
 #include "kit/StandardImages.h"
 #include "kit/uMDButton.h"
 #include "kit/uMDEdit.h"
-#include "lot/DlgDataGrid.h"
+#include "kit/DlgDataGrid.h"
 #include "lot/LoteCxUnitData.h"
+#include "lot/LotTexts.h"
 #include "lot/PfPesq.h"
 #include "lot/PfResumoEtiq.h"
 #include "utils/MessageBoxes.h"
@@ -409,10 +410,14 @@ void TfrmLoteCxUnit::edCodBarKeyPress(int& key, Qt::KeyboardModifiers modifiers)
     key = 0;
     const QString text = edCodBar_->text();
     ScanResult result;
-    const bool finished = RunGuarded([&] { result = data_->ProcessScan(text); });
+    const bool finished = RunGuarded([&] {
+        result = data_->ProcessScan(text);
+        if (!result.logged())
+            ShowWarning(LotTexts::NoLotOpen());
+    });
     // Whatever the box came to, the field is ready for the next one; only a scan that could
     // not be taken at all (database error, no lot open) leaves the code there to be seen.
-    if (finished && !result.status.isEmpty())
+    if (finished && result.logged())
         edCodBar_->clear();
     edCodBar_->setFocus(Qt::OtherFocusReason);
 }
@@ -429,7 +434,7 @@ void TfrmLoteCxUnit::btnNovoClick() {
 }
 
 void TfrmLoteCxUnit::btnGravarClick() {
-    data_->Save();
+    LotTexts::Show(LotTexts::SaveNotices(data_->Save()));
     edCodBar_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -444,6 +449,8 @@ void TfrmLoteCxUnit::btnExcluirClick() {
 void TfrmLoteCxUnit::btResumoClick() {
     if (data_->BuildSummary())
         pfResumoEtiq_->ShowModal();
+    else
+        ShowWarning(LotTexts::NoLotOpen());
 }
 
 void TfrmLoteCxUnit::btnFecharClick() { close(); }
@@ -475,6 +482,10 @@ void TfrmLoteCxUnit::showScanMessage() {
 }
 
 void TfrmLoteCxUnit::edDescricaoEdited(const QString& text) {
-    if (!data_->SetDescription(text))
+    QString refused;
+    if (!data_->SetDescription(text, &refused)) {
+        if (!refused.isEmpty())
+            ShowWarning(LotTexts::DescriptionRefused(refused));
         showLot(); // the edit goes back to the description kept
+    }
 }

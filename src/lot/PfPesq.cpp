@@ -9,9 +9,11 @@
 #include "kit/uMDDesignPanel.h"
 #include "kit/uMDEdit.h"
 #include "kit/uPanelForm.h"
-#include "lot/DlgDataGrid.h"
-#include "lot/DlgDateEdit.h"
+#include "kit/DlgDataGrid.h"
+#include "kit/DlgDateEdit.h"
 #include "lot/LoteCxUnitData.h"
+#include "lot/LotTexts.h"
+#include "utils/MessageBoxes.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -161,7 +163,8 @@ void PfPesq::btPesqClick() {
     filter.description = edDescPesq_->text();
     filter.startDate = dtPesqIni_->value();
     filter.endDate = dtPesqFim_->value();
-    data_.Search(filter);
+    if (!data_.Search(filter))
+        ShowWarning(LotTexts::LotNumberDigitsOnly());
 }
 
 void PfPesq::btSelecLoteClick() {

@@ -6,8 +6,8 @@
 #include "kit/uMDButton.h"
 #include "kit/uMDDesignPanel.h"
 #include "kit/uPanelForm.h"
-#include "lot/DlgDataGrid.h"
-#include "lot/DlgSizeCells.h"
+#include "kit/DlgDataGrid.h"
+#include "kit/DlgSizeCells.h"
 #include "lot/LoteCxUnitData.h"
 
 #include <QHBoxLayout>

@@ -8,6 +8,7 @@
 #include "data/Field.h"
 #include "lot/LotSettings.h"
 #include "lot/LoteCxUnitData.h"
+#include "lot/LotTexts.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
@@ -42,13 +43,24 @@ void enableWriteOff(LotSite& site) {
     site.setParam(QStringLiteral("ATU_BAIXA_CXUNIT_FUNC"), QStringLiteral("Maria"));
 }
 
+// What the last save() came to.
+SaveOutcome lastOutcome;
+
+// Saves and shows the outcome as the window does; true when the lot was stored.
+bool save(TLoteCxUnitData& data) {
+    lastOutcome = SaveOutcome{};
+    lastOutcome = data.Save();
+    LotTexts::Show(LotTexts::SaveNotices(lastOutcome));
+    return lastOutcome.stored();
+}
+
 // A new lot with a description and the given boxes read into it.
 void startLot(TLoteCxUnitData& data, const QList<qint64>& codes,
               const QString& description = QStringLiteral("Lote A")) {
     data.NewLot();
     data.SetDescription(description);
     for (qint64 code : codes)
-        QVERIFY2(data.ProcessScan(QString::number(code)).accepted, qPrintable(QString::number(code)));
+        QVERIFY2(data.ProcessScan(QString::number(code)).accepted(), qPrintable(QString::number(code)));
 }
 
 } // namespace
@@ -156,9 +168,9 @@ private slots:
             data->SetDescription(description);
         }
         if (scanBox)
-            QVERIFY(data->ProcessScan("123").accepted);
+            QVERIFY(data->ProcessScan("123").accepted());
 
-        const bool saved = data->Save();
+        const bool saved = save(*data);
 
         QCOMPARE(saved, warning.isEmpty());
         QCOMPARE(msgs.boxes().size(), 1);
@@ -186,7 +198,7 @@ private slots:
         const int lot = data->LotNumber();
         const QDateTime lotDate = data->cdsLoteCxUnit()->value("DATA_CL").toDateTime();
 
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
 
         QCOMPARE(msgs.lastText(), QStringLiteral("Lote gravado com Sucesso"));
         QCOMPARE(site.value("select DESCRICAO_CL from CODCXUNIT_LOTE").toString(),
@@ -237,11 +249,11 @@ private slots:
         enableWriteOff(site);
         auto data = site.makeData();
         data->OpenLot(40);
-        QCOMPARE(data->ProcessScan("302").status, QStringLiteral("A"));
+        QCOMPARE(data->ProcessScan("302").letter(), QStringLiteral("A"));
         data->SetDescription(
             QStringLiteral("Antigo revisto")); // the stored row is found by all its old values
 
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
 
         QCOMPARE(site.value("select DESCRICAO_CL from CODCXUNIT_LOTE where ID_CL = 40").toString(),
                  QStringLiteral("Antigo revisto"));
@@ -261,16 +273,16 @@ private slots:
         auto data = site.makeData();
         startLot(*data, {123, 124});
         const int lot = data->LotNumber();
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
         const QVariant dateOf123 = writeOffOf(site, 123);
-        QVERIFY(data->ProcessScan("125").accepted);
+        QVERIFY(data->ProcessScan("125").accepted());
 
         ClientDataSet& items = *data->cdsLoteCxUnitItens();
         QVERIFY(items.locate("CODIGO_CXUNIT_LI", 125)); // never stored: simply disappears
         QVERIFY(data->DeleteSelectedBox());
         QVERIFY(items.locate("CODIGO_CXUNIT_LI", 123)); // stored by the save just made
         QVERIFY(data->DeleteSelectedBox());
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
 
         QCOMPARE(storedItems(site, lot), 1);
         QCOMPARE(site.value("select CODIGO_CXUNIT_LI from CODCXUNIT_LOTE_ITENS").toLongLong(), 124);
@@ -287,10 +299,10 @@ private slots:
         enableWriteOff(site);
         auto data = site.makeData();
         startLot(*data, {123});
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
         site.run("update CODCXUNIT set ESTEIRA_CX = 'OUTRA' where CODIGO_CX = 123");
 
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
 
         QCOMPARE(site.value("select ESTEIRA_CX from CODCXUNIT where CODIGO_CX = 123").toString(),
                  QStringLiteral("OUTRA"));
@@ -315,7 +327,7 @@ private slots:
 
         bool thrown = false;
         try {
-            data->Save();
+            save(*data);
         } catch (const EDatabaseError& error) {
             thrown = true;
             QVERIFY2(error.text().contains("Caixa recusada pelo teste"), qPrintable(error.text()));
@@ -329,7 +341,7 @@ private slots:
         QCOMPARE(data->BoxCount(), 3);
 
         site.run("drop trigger TRG_TESTE_RECUSA");
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
         QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE"), 1);
         QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE_ITENS"), 3);
         QCOMPARE(count(site, "select count(*) from CODCXUNIT where DTBAIXA_CX is not null"), 3);
@@ -351,16 +363,16 @@ private slots:
         const int lotA = stationA->LotNumber();
         const int lotB = stationB.LotNumber();
 
-        QVERIFY(stationA->Save());
+        QVERIFY(save(*stationA));
         msgs.clear();
-        QVERIFY(!stationB.Save());
+        QVERIFY(!save(stationB));
 
         QCOMPARE(msgs.boxes().size(), 1);
         QCOMPARE(msgs.boxes().first().kind, MessageKind::Warning);
         QCOMPARE(
             msgs.lastText(),
             QStringLiteral("Caixas já baixadas por outro lote: 123. Exclua-as do lote e grave novamente."));
-        QCOMPARE(stationB.lastConflicts(), QList<qint64>{123});
+        QCOMPARE(lastOutcome.conflicts, QList<qint64>{123});
         QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE_ITENS where CODIGO_CXUNIT_LI = 123"), 1);
         QCOMPARE(storedItems(site, lotA), 3);
         QCOMPARE(
@@ -368,13 +380,13 @@ private slots:
         QVERIFY(writeOffOf(site, 125).isNull());
         QCOMPARE(stationB.cdsLoteCxUnitItens()->changeCount(), 3);
         // The station reads the register as it is now, not as it was at its first read.
-        QCOMPARE(stationB.ProcessScan("131").status, QStringLiteral("B"));
+        QCOMPARE(stationB.ProcessScan("131").letter(), QStringLiteral("B"));
 
         // The operator removes the box and saves again.
         QVERIFY(stationB.cdsLoteCxUnitItens()->locate("CODIGO_CXUNIT_LI", 123));
         QVERIFY(stationB.DeleteSelectedBox());
         msgs.clear();
-        QVERIFY(stationB.Save());
+        QVERIFY(save(stationB));
         QCOMPARE(storedItems(site, lotB), 2);
         QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE_ITENS where CODIGO_CXUNIT_LI = 123"), 1);
         QCOMPARE(writeOffOf(site, 123).toDateTime(),
@@ -394,10 +406,10 @@ private slots:
         startLot(*data, {123, 124, 125});
         site.run("delete from CODCXUNIT where CODIGO_CX = 124");
 
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
 
-        QCOMPARE(data->lastVanished(), QList<qint64>{124});
-        QCOMPARE(data->lastConflicts(), QList<qint64>{});
+        QCOMPARE(lastOutcome.vanished, QList<qint64>{124});
+        QCOMPARE(lastOutcome.conflicts, QList<qint64>{});
         QCOMPARE(storedItems(site, data->LotNumber()), 3);
         QVERIFY(!writeOffOf(site, 123).isNull());
         QVERIFY(!writeOffOf(site, 125).isNull());
@@ -431,10 +443,10 @@ private slots:
         stationB.cdsLoteCxUnit()->setValue(QStringLiteral("DATA_CL"), sameInstant);
         stationB.cdsLoteCxUnit()->post();
 
-        QVERIFY(stationA->Save());
-        QVERIFY(!stationB.Save());
+        QVERIFY(save(*stationA));
+        QVERIFY(!save(stationB));
 
-        QCOMPARE(stationB.lastConflicts(), codes);
+        QCOMPARE(lastOutcome.conflicts, codes);
         QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE_ITENS"), codes.size());
         QCOMPARE(storedItems(site, stationB.LotNumber()), 0);
     }
@@ -458,7 +470,9 @@ private slots:
         auto data = site.makeData();
         startLot(*data, {123}, QStringLiteral("Antes"));
 
-        QCOMPARE(data->SetDescription(typed), refused.isEmpty());
+        QString refusedCharacter;
+        QCOMPARE(data->SetDescription(typed, &refusedCharacter), refused.isEmpty());
+        QCOMPARE(refusedCharacter, refused);
 
         const QString kept = data->cdsLoteCxUnit()->value("DESCRICAO_CL").toString();
         if (refused.isEmpty()) {
@@ -466,11 +480,11 @@ private slots:
             QVERIFY(msgs.boxes().isEmpty());
         } else {
             QCOMPARE(kept, QStringLiteral("Antes"));
-            QCOMPARE(msgs.lastText(),
+            QCOMPARE(LotTexts::DescriptionRefused(refusedCharacter),
                      QStringLiteral("O caractere \"%1\" não pode ser gravado na descrição do lote.").arg(refused));
         }
         msgs.clear();
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
         QCOMPARE(site.value("select DESCRICAO_CL from CODCXUNIT_LOTE").toString(), kept);
     }
 
@@ -483,7 +497,7 @@ private slots:
         auto data = site.makeData();
         startLot(*data, {501, 502, 503});
         data->cdsLoteCxUnitItens()->locate(QStringLiteral("CODIGO_CXUNIT_LI"), 502);
-        QVERIFY(data->Save());
+        QVERIFY(save(*data));
         QCOMPARE(data->cdsLoteCxUnitItens()->value(QStringLiteral("CODIGO_CXUNIT_LI")).toLongLong(), 502);
     }
 
@@ -547,7 +561,7 @@ private slots:
 
         bool result = false;
         try {
-            result = data->Save();
+            result = save(*data);
         } catch (...) {
             saveDone.storeRelease(1);
             worker->wait();
@@ -566,7 +580,7 @@ private slots:
             QCOMPARE(writeOffOf(site, 123).toDateTime(),
                      site.value("select DATA_CL from CODCXUNIT_LOTE").toDateTime());
         } else {
-            QCOMPARE(data->lastConflicts(), QList<qint64>{123});
+            QCOMPARE(lastOutcome.conflicts, QList<qint64>{123});
             QCOMPARE(count(site, "select count(*) from CODCXUNIT_LOTE"), 0);
             QVERIFY(writeOffOf(site, 124).isNull());
         }

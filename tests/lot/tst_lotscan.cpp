@@ -151,7 +151,7 @@ private slots:
         else
             data->NewLot();
         if (!before.isEmpty())
-            QVERIFY(data->ProcessScan(before).accepted);
+            QVERIFY(data->ProcessScan(before).accepted());
         ClientDataSet& log = *data->cdsCodAtu();
         ClientDataSet& items = *data->cdsLoteCxUnitItens();
         const int logBefore = log.recordCount();
@@ -159,8 +159,8 @@ private slots:
 
         const ScanResult result = data->ProcessScan(text);
 
-        QCOMPARE(result.status, status);
-        QCOMPARE(result.accepted, status == QLatin1String("A"));
+        QCOMPARE(result.letter(), status);
+        QCOMPARE(result.accepted(), status == QLatin1String("A"));
         QCOMPARE(log.recordCount(), logBefore + 1);
         QCOMPARE(log.recNo(), log.recordCount()); // the latest row is current, for "Mensagem"
         QCOMPARE(log.value("COD_BARRAS").toString(), text);
@@ -168,10 +168,10 @@ private slots:
         QCOMPARE(log.value("MSG").toString(), message);
         QCOMPARE(log.value("PEDIDO").toString(), order);
         QCOMPARE(log.value("PEDIDO_ITEM").toString(), orderItem);
-        QCOMPARE(items.recordCount(), itemsBefore + (result.accepted ? 1 : 0));
+        QCOMPARE(items.recordCount(), itemsBefore + (result.accepted() ? 1 : 0));
         QCOMPARE(data->BoxCount(), items.recordCount());
         QVERIFY(msgs.boxes().isEmpty()); // refusals never interrupt scanning with a box
-        if (result.accepted) {
+        if (result.accepted()) {
             items.last();
             QCOMPARE(items.value("CODIGO_CXUNIT_LI").toLongLong(), result.code);
             QCOMPARE(items.value("ID_LI").toInt(), 0);
@@ -185,7 +185,7 @@ private slots:
         }
     }
 
-    // Without a lot the operator is told so plainly; nothing is looked up or logged.
+    // Without a lot nothing is looked up or logged; the result says so (the window warns).
     void scanWithoutLot_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("existing box") << "123";
@@ -199,13 +199,10 @@ private slots:
         auto data = site.makeData();
         QVERIFY(!data->IsLotOpen());
         const ScanResult result = data->ProcessScan(text);
-        QVERIFY(!result.accepted);
-        QVERIFY(result.status.isEmpty());
+        QVERIFY(!result.accepted());
+        QVERIFY(!result.logged());
         QCOMPARE(data->cdsCodAtu()->recordCount(), 0);
-        QCOMPARE(msgs.boxes().size(), 1);
-        QCOMPARE(msgs.boxes().first().kind, MessageKind::Warning);
-        QCOMPARE(msgs.lastText(),
-                 QStringLiteral("Nenhum lote aberto. Inicie um novo lote (F3) ou selecione um lote (F2)."));
+        QVERIFY(msgs.boxes().isEmpty());
     }
 
     // Removing a box takes its green log row with it, and the box can be read again.
@@ -217,9 +214,9 @@ private slots:
         auto data = site.makeData();
         data->NewLot();
         QSignalSpy counts(data.get(), &TLoteCxUnitData::boxCountChanged);
-        QVERIFY(data->ProcessScan("123").accepted);
-        QVERIFY(data->ProcessScan("124").accepted);
-        QCOMPARE(data->ProcessScan("123").status, QStringLiteral("D"));
+        QVERIFY(data->ProcessScan("123").accepted());
+        QVERIFY(data->ProcessScan("124").accepted());
+        QCOMPARE(data->ProcessScan("123").letter(), QStringLiteral("D"));
         ClientDataSet& items = *data->cdsLoteCxUnitItens();
         QVERIFY(items.locate("CODIGO_CXUNIT_LI", 123));
 
@@ -231,7 +228,7 @@ private slots:
         QCOMPARE(log.recordCount(), 2); // the "D" row stays; only the accepted one goes
         QVERIFY(!log.locate("COD_BARRAS;STATUS", {QStringLiteral("123"), QStringLiteral("A")}));
         QVERIFY(!data->ContainsBox(123));
-        QCOMPARE(data->ProcessScan("123").status, QStringLiteral("A"));
+        QCOMPARE(data->ProcessScan("123").letter(), QStringLiteral("A"));
         QCOMPARE(data->BoxCount(), 2);
     }
 
@@ -242,11 +239,11 @@ private slots:
         arrangeRegister(site);
         auto data = site.makeData();
         data->NewLot();
-        QVERIFY(data->ProcessScan("00123").accepted);
+        QVERIFY(data->ProcessScan("00123").accepted());
         QVERIFY(data->DeleteSelectedBox());
         QCOMPARE(data->BoxCount(), 0);
         QCOMPARE(data->cdsCodAtu()->recordCount(), 1);
-        QVERIFY(data->ProcessScan("123").accepted);
+        QVERIFY(data->ProcessScan("123").accepted());
     }
 
     // Every read sees the register as it is now: boxes created or written off by other stations
@@ -259,11 +256,11 @@ private slots:
         site.addBox(124);
         auto data = site.makeData();
         data->NewLot();
-        QVERIFY(data->ProcessScan("123").accepted);
+        QVERIFY(data->ProcessScan("123").accepted());
         site.addBox(500);
         site.run("update CODCXUNIT set DTBAIXA_CX = '2021-03-05 14:07:00' where CODIGO_CX = 124");
-        QCOMPARE(data->ProcessScan("500").status, QStringLiteral("A"));
-        QCOMPARE(data->ProcessScan("124").status, QStringLiteral("B"));
+        QCOMPARE(data->ProcessScan("500").letter(), QStringLiteral("A"));
+        QCOMPARE(data->ProcessScan("124").letter(), QStringLiteral("B"));
     }
 
     void removeWithNoItemsDoesNothing() {
@@ -290,7 +287,7 @@ private slots:
         QCOMPARE(data->BoxCount(), 1);
         QVERIFY(data->ContainsBox(400));
         QVERIFY(!data->ContainsBox(123));
-        QCOMPARE(data->ProcessScan("123").status, QStringLiteral("A"));
+        QCOMPARE(data->ProcessScan("123").letter(), QStringLiteral("A"));
     }
 };
 

@@ -97,7 +97,7 @@ private slots:
         QVERIFY(msgs.boxes().isEmpty());
     }
 
-    // Pasted text in the lot number cannot reach the statement: it is refused with a warning.
+    // Pasted text in the lot number cannot reach the statement: it is refused (the dialog warns).
     void lotNumberMustBeDigits_data() {
         QTest::addColumn<QString>("number");
         QTest::newRow("always true condition") << "1 or 1=1";
@@ -113,9 +113,7 @@ private slots:
         auto data = site.makeData();
         QVERIFY(data->Search({}));
         QVERIFY(!data->Search({number, {}, {}, {}}));
-        QCOMPARE(msgs.boxes().size(), 1);
-        QCOMPARE(msgs.boxes().first().kind, MessageKind::Warning);
-        QCOMPARE(msgs.lastText(), QStringLiteral("O número do lote deve conter somente dígitos."));
+        QVERIFY(msgs.boxes().isEmpty());
         QVERIFY(data->cdsPesq()->isActive());
         QCOMPARE(data->cdsPesq()->recordCount(), 0);
     }
@@ -127,7 +125,7 @@ private slots:
         site.addBox(125);
         auto data = site.makeData();
         data->NewLot();
-        QVERIFY(data->ProcessScan("125").accepted);
+        QVERIFY(data->ProcessScan("125").accepted());
         QSignalSpy counts(data.get(), &TLoteCxUnitData::boxCountChanged);
 
         QVERIFY(data->Search({"1", {}, {}, {}}));
@@ -177,7 +175,7 @@ private slots:
         for (const TestBox& b : boxes) {
             site.addBox(b);
             const ScanResult scan = data->ProcessScan(QString::number(b.code));
-            QVERIFY2(scan.accepted, qPrintable(scan.status + ' ' + scan.message));
+            QVERIFY2(scan.accepted(), qPrintable(scan.letter() + ' ' + scan.message));
         }
 
         QVERIFY(data->BuildSummary());
@@ -200,7 +198,7 @@ private slots:
         site.addBox(other);
         auto data = site.makeData();
         data->OpenLot(1);
-        QVERIFY(data->ProcessScan("125").accepted);
+        QVERIFY(data->ProcessScan("125").accepted());
         QVERIFY(data->BuildSummary());
         QCOMPARE(summaryText(*data), QStringLiteral("P1/V1/M1: 34=2 35=1"));
         QVERIFY(data->cdsLoteCxUnitItens()->locate("CODIGO_CXUNIT_LI", 125));
@@ -233,8 +231,7 @@ private slots:
         LotSite site;
         auto data = site.makeData();
         QVERIFY(!data->BuildSummary());
-        QCOMPARE(msgs.lastText(),
-                 QStringLiteral("Nenhum lote aberto. Inicie um novo lote (F3) ou selecione um lote (F2)."));
+        QVERIFY(msgs.boxes().isEmpty());
     }
 };
 

@@ -6,9 +6,9 @@
 #include "kit/uMDButton.h"
 #include "kit/uMDImageList.h"
 #include "kit/uMDEdit.h"
-#include "lot/DlgDataGrid.h"
-#include "lot/DlgDateEdit.h"
-#include "lot/DlgSizeCells.h"
+#include "kit/DlgDataGrid.h"
+#include "kit/DlgDateEdit.h"
+#include "kit/DlgSizeCells.h"
 #include "lot/FLoteCxUnit.h"
 #include "lot/LoteCxUnitData.h"
 

@@ -1,4 +1,4 @@
-#include "lot/DlgSizeCells.h"
+#include "kit/DlgSizeCells.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DataRow.h"

@@ -1,4 +1,4 @@
-#include "lot/DlgDateEdit.h"
+#include "kit/DlgDateEdit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

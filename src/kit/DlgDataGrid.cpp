@@ -1,4 +1,4 @@
-#include "lot/DlgDataGrid.h"
+#include "kit/DlgDataGrid.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DataSetModel.h"
