@@ -188,8 +188,11 @@ FindConfiguration StandInConfiguration(int standIn, const FindPresets& presets, 
     case StandInTabelas: {
         FindConfiguration cfg =
             make("Pesquisa em Tabelas", "Código[COD_TA:STR]=Descrição[DESC_TA:STR]=", {"FROM TABELA"}, {"NUM_TA"});
-        cfg.sqlLines.append("WHERE NUM_TA = :QV_NUM_TA");
-        cfg.sqlParams.insert("QV_NUM_TA", presets.codTabela.trimmed());
+        // Without a list code every list is offered, as the lookup edit restricts nothing then.
+        if (!presets.codTabela.trimmed().isEmpty()) {
+            cfg.sqlLines.append("WHERE NUM_TA = :QV_NUM_TA");
+            cfg.sqlParams.insert("QV_NUM_TA", presets.codTabela.trimmed());
+        }
         return cfg;
     }
     case StandInFornecedorSinc:

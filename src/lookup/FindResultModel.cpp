@@ -29,9 +29,21 @@ void FindResultModel::reset(std::unique_ptr<SqlQuery> query) {
     fields_.clear();
     for (int i = 0; query_ && i < query_->fieldCount(); ++i)
         fields_.append(query_->fieldName(i));
+    // The first rows arrive with the reset: a view that reacts to the reset finds them there.
+    rows_ = readBatch();
     endResetModel();
-    if (canFetchMore())
-        fetchMore();
+}
+
+QVector<QVector<QVariant>> FindResultModel::readBatch() {
+    QVector<QVector<QVariant>> batch;
+    while (query_ && query_->isOpen() && batch.size() < FetchSize && !query_->eof()) {
+        QVector<QVariant> row(fields_.size());
+        for (int c = 0; c < fields_.size(); ++c)
+            row[c] = query_->value(c);
+        batch.append(row);
+        query_->next();
+    }
+    return batch;
 }
 
 void FindResultModel::clear() {
@@ -79,14 +91,7 @@ bool FindResultModel::canFetchMore(const QModelIndex& parent) const {
 void FindResultModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
-    QVector<QVector<QVariant>> batch;
-    while (batch.size() < FetchSize && !query_->eof()) {
-        QVector<QVariant> row(fields_.size());
-        for (int c = 0; c < fields_.size(); ++c)
-            row[c] = query_->value(c);
-        batch.append(row);
-        query_->next();
-    }
+    const QVector<QVector<QVariant>> batch = readBatch();
     if (batch.isEmpty())
         return;
     beginInsertRows({}, int(rows_.size()), int(rows_.size() + batch.size() - 1));

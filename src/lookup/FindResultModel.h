@@ -41,6 +41,8 @@ public:
     int locate(int column, const QString& prefix);
 
 private:
+    QVector<QVector<QVariant>> readBatch();
+
     std::unique_ptr<SqlQuery> query_;
     QStringList fields_;
     QStringList captions_;

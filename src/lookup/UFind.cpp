@@ -2,6 +2,7 @@
 
 #include "core/UGlobal.h"
 #include "data/SqlQuery.h"
+#include "kit/Guard.h"
 #include "kit/uMDButton.h"
 #include "lookup/FindResultModel.h"
 #include "utils/MessageBoxes.h"
@@ -126,12 +127,13 @@ TfrmFind::TfrmFind(QWidget* owner, SqlConnection* connection) : TSearchWindow(ow
     locateTimer_ = new QTimer(this);
     locateTimer_->setSingleShot(true);
     locateTimer_->setInterval(LocateDelayMs);
-    connect(locateTimer_, &QTimer::timeout, this, &TfrmFind::locateNow);
-    connect(btnProcura, &QPushButton::clicked, this, [this] { btnProcuraClick(); });
+    connect(locateTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { locateNow(); }); });
+    connect(btnProcura, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnProcuraClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
     connect(edtProcura, &QLineEdit::textEdited, this, &TfrmFind::edtProcuraChange);
-    connect(dbgProcura->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmFind::dbgProcuraTitleClick);
+    connect(dbgProcura->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { RunGuarded([this, section] { dbgProcuraTitleClick(section); }); });
     doubleClick_ = [this] {
         if (hasRows())
             done(1);
@@ -203,20 +205,17 @@ void TfrmFind::FormShow() {
         cboProcura->setCurrentIndex(InitialColumn);
     ConfigureByCode();
     if (SearchOnShow)
-        btnProcuraClick();
+        RunGuarded([this] { btnProcuraClick(); });
     // The registry update window this button opens is not part of this program yet.
     btAtualizar->setVisible(false);
     edtProcura->setFocus();
 }
 
-bool TfrmFind::btnProcuraClick() {
-    search(-1);
-    return true;
-}
+bool TfrmFind::btnProcuraClick() { return search(-1); }
 
-void TfrmFind::search(int orderColumn) {
+bool TfrmFind::search(int orderColumn) {
     if (configuration_.size() < 2 || !connection_)
-        return;
+        return false;
     FindRequest request;
     request.sqlLines = configuration_.mid(1);
     request.sqlParams = sqlParams_;
@@ -231,7 +230,7 @@ void TfrmFind::search(int orderColumn) {
             ShowError(st.message());
         else
             ShowWarning(st.message());
-        return;
+        return false;
     }
     CursorGuard cursor;
     model_->clear();
@@ -252,6 +251,7 @@ void TfrmFind::search(int orderColumn) {
         dbgProcura->selectRow(0);
     dbgProcura->setFocus();
     edtTotReg->setText(FormatFindTotal(total_));
+    return true;
 }
 
 void TfrmFind::applyDisplayWidths() {
@@ -303,7 +303,7 @@ bool TfrmFind::eventFilter(QObject* watched, QEvent* event) {
             if (watched == dbgProcura)
                 done(1);
             else
-                btnProcuraClick();
+                RunGuarded([this] { btnProcuraClick(); });
             return true;
         }
         if (watched == edtProcura) {

@@ -92,7 +92,7 @@ protected:
 
 private:
     void FormShow();
-    void search(int orderColumn);
+    bool search(int orderColumn);
     void dbgProcuraTitleClick(int section);
     void applyDisplayWidths();
 

@@ -113,7 +113,7 @@ void RegisterSearchWindows(TMDConfigPesq& registry) {
     }
 }
 
-QString GenericSearchCode(int kind, bool dataAware) {
+QString GenericSearchCode(int kind) {
     switch (kind) {
     case 0: return "14";
     case 3: return "17";
@@ -147,7 +147,8 @@ QString GenericSearchCode(int kind, bool dataAware) {
     case 51: return "35";
     case 52: return "36";
     case 53: return "38";
-    case 55: return dataAware ? QString() : QStringLiteral("39");
+    // The data-aware edit was never given this code and opened an empty window; it gets it too.
+    case 55: return "39";
     default: return {};
     }
 }

@@ -57,5 +57,6 @@ private:
 // Every registration DmGlobal makes, in its order; every kind 0..55 once.
 void RegisterSearchWindows(TMDConfigPesq& registry);
 
-// The generic window's search code a lookup edit hands over for the kind ("" for none).
-QString GenericSearchCode(int kind, bool dataAware = false);
+// The generic window's search code a lookup edit hands over for the kind ("" for none), the
+// same for the plain and the data-aware edit.
+QString GenericSearchCode(int kind);

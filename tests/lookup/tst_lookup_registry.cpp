@@ -127,7 +127,7 @@ private slots:
     }
 
     void genericSearchCodes() {
-        // 33 kinds hand the generic window a code; the data-aware edit gives the last one none.
+        // 33 kinds hand the generic window a code.
         QSet<QString> codes;
         for (int kind = 0; kind < TabelaPesquisaCount; ++kind) {
             const QString code = GenericSearchCode(kind);
@@ -139,7 +139,6 @@ private slots:
         QCOMPARE(GenericSearchCode(tpContaContabil), QStringLiteral("7"));
         QCOMPARE(GenericSearchCode(tpAtivEconContPrev), QStringLiteral("30"));
         QCOMPARE(GenericSearchCode(tpContaContabAnalitica), QStringLiteral("39"));
-        QCOMPARE(GenericSearchCode(tpContaContabAnalitica, true), QString());
         QCOMPARE(GenericSearchCode(tpCliente), QString());
         // Every kind the generic window serves directly has a code, and only those.
         TMDConfigPesq registry;
