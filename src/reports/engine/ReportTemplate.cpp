@@ -1,5 +1,7 @@
 #include "reports/engine/ReportTemplate.h"
 
+#include <algorithm>
+
 namespace qv::report {
 
 bool TextTemplate::isConstant() const {
@@ -67,6 +69,41 @@ bool ReportTemplate::isSubReportPage(const QString& n) const {
                 if (o.kind == ObjectKind::SubReport && o.subReportPage.compare(n, Qt::CaseInsensitive) == 0)
                     return true;
     return false;
+}
+
+namespace {
+
+template <typename T> void overlay(std::vector<T>& into, const std::vector<T>& from) {
+    for (const T& item : from) {
+        auto same = std::find_if(into.begin(), into.end(), [&](const T& existing) {
+            return !item.name.isEmpty() && existing.name.compare(item.name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != into.end())
+            *same = item;
+        else
+            into.push_back(item);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ReportTemplate> ReportTemplate::inheritedFrom(const ReportTemplate& base) const {
+    auto merged = std::make_shared<ReportTemplate>(base);
+    merged->name = name;
+    merged->inherits.clear();
+    overlay(merged->variables, variables);
+    overlay(merged->dialogPages, dialogPages);
+    for (const ReportPage& page : pages) {
+        auto same = std::find_if(merged->pages.begin(), merged->pages.end(), [&](const ReportPage& p) {
+            return p.name.compare(page.name, Qt::CaseInsensitive) == 0;
+        });
+        if (same == merged->pages.end())
+            merged->pages.push_back(page);
+        else
+            overlay(same->bands, page.bands);
+    }
+    merged->warnings = base.warnings + warnings;
+    return merged;
 }
 
 } // namespace qv::report

@@ -146,6 +146,7 @@ struct ReportVariableDef {
 
 struct ReportTemplate {
     QString name;
+    QString inherits; // file name of the base template this one builds on (empty: none)
     std::vector<ReportVariableDef> variables; // defaults; the caller's values win
     std::vector<DialogPage> dialogPages;      // shown before the report pages, in order
     std::vector<ReportPage> pages;            // report pages; the first ones are laid out,
@@ -158,6 +159,12 @@ struct ReportTemplate {
     const ReportPage* page(const QString& name) const;
     const Band* band(const QString& name) const;
     bool isSubReportPage(const QString& name) const;
+
+    // This template laid over its base: the base's variables, dialog pages and pages, where
+    // a child's variable, dialog page or band of the same name replaces the base's one, a
+    // child page of the same name adds its bands to the base page, and new pages follow.
+    // The result keeps the child's name and both sets of warnings; it inherits nothing more.
+    std::shared_ptr<ReportTemplate> inheritedFrom(const ReportTemplate& base) const;
 };
 
 } // namespace qv::report

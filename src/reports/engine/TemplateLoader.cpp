@@ -26,7 +26,8 @@ public:
             throw TemplateLoadError(QStringLiteral("O modelo deve começar com <report>"), xml_.lineNumber(),
                                     xml_.columnNumber());
         t_.name = attr(QStringLiteral("name"));
-        checkAttributes({"name", "version", "units"});
+        t_.inherits = attr(QStringLiteral("inherits"));
+        checkAttributes({"name", "version", "units", "inherits"});
         if (const QString units = attr(QStringLiteral("units")); !units.isEmpty() && units != u"mm")
             warn(QStringLiteral("unidade '%1' não suportada; as medidas são lidas em milímetros").arg(units));
         ReportPage defaults;

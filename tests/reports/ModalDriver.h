@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+// Answers the modal windows a test opens, one scripted step per window, as an operator would:
+// each step gets the active modal window and returns true when it has dealt with it (false:
+// not ready yet, asked again on the next tick). A modal window with no step left is closed
+// and noted in `unexpected`, so a test never hangs on one.
+class ModalDriver : public QObject {
+public:
+    using Step = std::function<bool(QWidget* modal)>;
+
+    ModalDriver() {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, &ModalDriver::tick);
+        timer_.start();
+    }
+
+    void add(Step step) { steps_.push_back(std::move(step)); }
+    bool done() const { return steps_.empty(); }
+    QStringList unexpected;
+
+private:
+    void tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || busy_)
+            return;
+        busy_ = true; // a step may open a nested modal loop (a box, a dialog page)
+        if (steps_.empty()) {
+            unexpected << modal->objectName() + QStringLiteral(":") + modal->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            else
+                modal->close();
+        } else {
+            Step step = steps_.front();
+            QPointer<ModalDriver> self(this);
+            if (step(modal) && self)
+                steps_.pop_front();
+        }
+        busy_ = false;
+    }
+
+    QTimer timer_;
+    std::deque<Step> steps_;
+    bool busy_ = false;
+};
