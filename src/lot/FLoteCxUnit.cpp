@@ -10,6 +10,7 @@
 #include "kit/uMDEdit.h"
 #include "kit/DlgDataGrid.h"
 #include "lot/LoteCxUnitData.h"
+#include "lot/LotStation.h"
 #include "lot/LotTexts.h"
 #include "lot/PfPesq.h"
 #include "lot/PfResumoEtiq.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,6 +74,7 @@ TfrmLoteCxUnit::TfrmLoteCxUnit(QWidget* owner, const QString& caminhoTela, TSist
     setWindowTitle(QStringLiteral("Lote de Caixa Unitária"));
     // Binds the datasets to the main connection and reads the lot settings; no lot is open yet.
     data_ = new TLoteCxUnitData(sistema, this);
+    station_ = new LotStation(*data_, StationSettings::ReadFile(sistema.programFolder()), this);
     buildScreen();
     pfPesq_ = new PfPesq(*data_, this);
     pfResumoEtiq_ = new PfResumoEtiq(*data_, this);
@@ -340,6 +343,11 @@ void TfrmLoteCxUnit::FormShow() {
     }
     showScanMessage();
     edCodBar_->setFocus(Qt::OtherFocusReason);
+    // After the window is up, so the question stands in front of the lot it is about.
+    QTimer::singleShot(0, this, [this] {
+        RunGuarded([&] { station_->OfferJournalRestore(); });
+        edCodBar_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool TfrmLoteCxUnit::focusNextPrevChild(bool next) {

@@ -5,6 +5,7 @@
 #include <Qt>
 
 class DlgDataGrid;
+class LotStation;
 class PfPesq;
 class PfResumoEtiq;
 class QLabel;
@@ -32,6 +33,7 @@ public:
     TLoteCxUnitData& lotData() const { return *data_; }
     PfPesq* pfPesq() const { return pfPesq_; }
     PfResumoEtiq* pfResumoEtiq() const { return pfResumoEtiq_; }
+    LotStation& station() const { return *station_; }
 
 protected:
     void FormShow() override;
@@ -67,6 +69,7 @@ private:
     TLoteCxUnitData* data_ = nullptr;
     PfPesq* pfPesq_ = nullptr;
     PfResumoEtiq* pfResumoEtiq_ = nullptr;
+    LotStation* station_ = nullptr;
 
     QLineEdit* edNumLote_ = nullptr;
     QLineEdit* edDataLote_ = nullptr;

@@ -148,10 +148,14 @@ QString LotDocument::Description() const {
     return IsLotOpen() ? cdsLoteCxUnit_->value(QStringLiteral("DESCRICAO_CL")).toString() : QString();
 }
 
-QString LotDocument::SetDescription(const QString& description) {
+QString LotDocument::RefusedDescriptionCharacter(const QString& description) {
     // The column is WIN1252: a character it cannot hold would make the save fail later, far
     // from where it was typed or pasted.
-    const QString refused = FirstNonWin1252Character(description);
+    return FirstNonWin1252Character(description);
+}
+
+QString LotDocument::SetDescription(const QString& description) {
+    const QString refused = RefusedDescriptionCharacter(description);
     if (!refused.isEmpty() || !IsLotOpen())
         return refused;
     if (cdsLoteCxUnit_->state() == ClientDataSet::State::Browse)
@@ -178,11 +182,17 @@ void LotDocument::AddBox(qint64 code, const QDateTime& scanTime, const QString& 
     ++lotCodes_[code];
 }
 
+qint64 LotDocument::CurrentBox() const {
+    if (RecordCountOf(cdsLoteCxUnitItens_) == 0)
+        return 0;
+    return cdsLoteCxUnitItens_->value(QStringLiteral("CODIGO_CXUNIT_LI")).toLongLong();
+}
+
 qint64 LotDocument::RemoveCurrentBox() {
     ClientDataSet& items = *cdsLoteCxUnitItens_;
+    const qint64 code = CurrentBox();
     if (RecordCountOf(items) == 0)
         return 0;
-    const qint64 code = items.value(QStringLiteral("CODIGO_CXUNIT_LI")).toLongLong();
     if (cdsCodAtu_->locate(QStringLiteral("COD_BARRAS;STATUS"),
                            {QString::number(code), ScanStatusLetter(ScanStatus::Accepted)}))
         cdsCodAtu_->remove();

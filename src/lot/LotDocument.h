@@ -45,6 +45,8 @@ public:
     int LotNumber() const;      // 0 when none is open
     QDateTime LotDate() const;  // DATA_CL
     QString Description() const;
+    // The first character of the text the WIN1252 column cannot hold, or an empty text.
+    static QString RefusedDescriptionCharacter(const QString& description);
     // Puts the lot row in edit and sets DESCRICAO_CL. Returns the first character the WIN1252
     // column cannot hold (nothing is changed then), or an empty text.
     QString SetDescription(const QString& description);
@@ -53,6 +55,8 @@ public:
     void AddBox(qint64 code, const QDateTime& scanTime, const QString& userName, const BoxRecord& box);
     // Removes the current item and its accepted row in the scan log; 0 with no items, else its code.
     qint64 RemoveCurrentBox();
+    // Code of the current item, 0 with no items.
+    qint64 CurrentBox() const;
     // Makes the last item holding the code current; false when none does.
     bool FindBox(qint64 code);
     int BoxCount() const;

@@ -6,6 +6,7 @@
 #include "data/EDatabaseError.h"
 #include "data/SqlConnection.h"
 #include "lot/LotDocument.h"
+#include "lot/LotJournal.h"
 #include "lot/LotScanValidator.h"
 #include "lot/LotSearch.h"
 #include "lot/LotSummary.h"
@@ -50,6 +51,7 @@ ClientDataSet* TLoteCxUnitData::cdsPesq() const { return search_->cdsPesq(); }
 
 void TLoteCxUnitData::OpenLot(int lotNumber) {
     document_->Open(lotNumber);
+    journalLot(false, lotNumber, QDateTime::currentDateTime());
     emit lotOpened(lotNumber);
 }
 
@@ -57,6 +59,7 @@ void TLoteCxUnitData::NewLot() {
     // Number and time first: when either fails the lot on screen stays as it was.
     const int lotNumber = sistema_.NextGeneratorValue(QStringLiteral("ID_CODCXUNIT_LOTE"));
     const QDateTime now = sistema_.ServerNow();
+    journalLot(true, lotNumber, now);
     document_->Start(lotNumber, now, sistema_.UserName());
     emit lotOpened(lotNumber);
     emit boxCountChanged(0);
@@ -69,15 +72,21 @@ int TLoteCxUnitData::LotNumber() const { return document_->LotNumber(); }
 bool TLoteCxUnitData::SetDescription(const QString& description, QString* refused) {
     if (!IsLotOpen())
         return false;
-    const QString character = document_->SetDescription(description);
+    const QString character = LotDocument::RefusedDescriptionCharacter(description);
     if (refused)
         *refused = character;
-    return character.isEmpty();
+    if (!character.isEmpty())
+        return false;
+    journalChange(JournalRecord::Kind::Description, 0, {}, description);
+    document_->SetDescription(description);
+    return true;
 }
 
 bool TLoteCxUnitData::DeleteSelectedBox() {
-    if (document_->RemoveCurrentBox() == 0)
+    if (BoxCount() == 0)
         return false;
+    journalChange(JournalRecord::Kind::Removal, document_->CurrentBox(), {}, {});
+    document_->RemoveCurrentBox();
     emit boxCountChanged(BoxCount());
     return true;
 }
@@ -103,6 +112,8 @@ SaveOutcome TLoteCxUnitData::Save() {
                                     ? items->value(QStringLiteral("CODIGO_CXUNIT_LI"))
                                     : QVariant();
     document_->Load(lotNumber);
+    // The stored lot needs nothing from the journal any more; it goes on as an opened lot.
+    journalLot(false, lotNumber, QDateTime::currentDateTime());
     if (currentBox.isValid())
         items->locate(QStringLiteral("CODIGO_CXUNIT_LI"), currentBox);
     emit lotOpened(lotNumber);
@@ -118,16 +129,90 @@ ScanResult TLoteCxUnitData::ProcessScan(const QString& text) {
         return {};
     // Both reads run in the connection's read-committed reader: each sees what is committed
     // when it runs, and neither pays a commit.
-    const QDateTime scanTime = sistema_.ServerNow();
+    return scan(text, sistema_.ServerNow());
+}
+
+ScanResult TLoteCxUnitData::scan(const QString& text, const QDateTime& scanTime) {
     std::optional<BoxRecord> box;
     const ScanResult result = validator_->Validate(
         text, settings_.WriteOffEnabled, [this](qint64 code) { return document_->ContainsBox(code); }, &box);
+    // The box is journaled before anything shows it; when that fails it is not taken.
+    if (result.accepted())
+        journalChange(JournalRecord::Kind::Box, result.code, scanTime, text);
     document_->LogScanResult(text, result, scanTime);
     if (result.accepted()) {
         document_->AddBox(result.code, scanTime, sistema_.UserName(), *box);
         emit boxCountChanged(BoxCount());
     }
     return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Journal
+
+void TLoteCxUnitData::SetJournal(std::unique_ptr<LotJournal> journal) { journal_ = std::move(journal); }
+
+void TLoteCxUnitData::journalLot(bool isNew, int lotNumber, const QDateTime& time) {
+    if (!journal_)
+        return;
+    journal_->Reset();
+    if (lotNumber != 0)
+        journal_->Append({isNew ? JournalRecord::Kind::NewLot : JournalRecord::Kind::OpenLot, lotNumber, 0, time, {}});
+}
+
+void TLoteCxUnitData::journalChange(JournalRecord::Kind kind, qint64 code, const QDateTime& time, const QString& text) {
+    if (journal_)
+        journal_->Append({kind, LotNumber(), code, time, text});
+}
+
+TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalContents& contents) {
+    RestoreOutcome outcome;
+    qsizetype first = -1;
+    for (qsizetype i = contents.records.size() - 1; i >= 0 && first < 0; --i) {
+        const auto kind = contents.records.at(i).kind;
+        if (kind == JournalRecord::Kind::NewLot || kind == JournalRecord::Kind::OpenLot)
+            first = i;
+    }
+    if (first < 0)
+        return outcome;
+    const JournalRecord& head = contents.records.at(first);
+    // A lot started here may have been stored after all (a kill between the commit and the
+    // journal's emptying): then it is reopened, and its boxes come back as "already in the lot".
+    document_->Open(head.lot);
+    if (document_->IsLotOpen()) {
+        journalLot(false, head.lot, head.time);
+    } else {
+        journalLot(true, head.lot, head.time);
+        document_->Start(head.lot, head.time, sistema_.UserName());
+    }
+    outcome.lot = head.lot;
+    for (qsizetype i = first + 1; i < contents.records.size(); ++i) {
+        const JournalRecord& record = contents.records.at(i);
+        switch (record.kind) {
+        case JournalRecord::Kind::Box:
+            if (scan(record.text, record.time).accepted())
+                ++outcome.accepted;
+            else
+                ++outcome.refused;
+            break;
+        case JournalRecord::Kind::Removal:
+            if (document_->FindBox(record.code)) {
+                journalChange(JournalRecord::Kind::Removal, record.code, {}, {});
+                document_->RemoveCurrentBox();
+                --outcome.accepted;
+            }
+            break;
+        case JournalRecord::Kind::Description:
+            SetDescription(record.text);
+            break;
+        case JournalRecord::Kind::NewLot:
+        case JournalRecord::Kind::OpenLot:
+            break;
+        }
+    }
+    emit lotOpened(head.lot);
+    emit boxCountChanged(BoxCount());
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lot/LotJournal.h"
 #include "lot/LotSaver.h"
 #include "lot/LotSearchFilter.h"
 #include "lot/LotSettings.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class ClientDataSet;
 class LotDocument;
@@ -94,6 +96,22 @@ public:
     // item. Without an open lot nothing is read or logged (status NotLogged).
     ScanResult ProcessScan(const QString& text);
 
+    // --- Journal -------------------------------------------------------------------------
+    // From now on every change to the open lot is journaled before it is made; a change whose
+    // record cannot be written is not made (the error is thrown).
+    void SetJournal(std::unique_ptr<LotJournal> journal);
+    LotJournal* journal() const { return journal_.get(); }
+    struct RestoreOutcome {
+        int lot = 0;
+        int accepted = 0; // boxes back in the lot
+        int refused = 0;  // boxes the decision table refused now (logged)
+    };
+    // Rebuilds the lot the records describe: the lot reopened (or started again with its number
+    // and date when it was never stored), then every box run through the decision table again
+    // with its scan time, removals and the description replayed. The journal is rewritten as
+    // it goes.
+    RestoreOutcome RestoreJournal(const JournalContents& contents);
+
     // --- Search and summary -------------------------------------------------------------------
     void ResetSearch();
     // False when the lot number holds anything but digits (results emptied).
@@ -110,8 +128,13 @@ signals:
     void lotSaved(int lotNumber);
 
 private:
+    ScanResult scan(const QString& text, const QDateTime& scanTime);
+    void journalLot(bool isNew, int lotNumber, const QDateTime& time);
+    void journalChange(JournalRecord::Kind kind, qint64 code, const QDateTime& time, const QString& text);
+
     TSistema& sistema_;
     LotSettings settings_;
+    std::unique_ptr<LotJournal> journal_;
     LotDocument* document_ = nullptr;
     LotScanValidator* validator_ = nullptr;
     LotSaver* saver_ = nullptr;

@@ -1,0 +1,293 @@
+// The station journal under SIGKILL: no scan the window showed as accepted may be lost.
+//
+//   build-lot/bench/lot_journal_stress [trials=200] [seed]
+//
+// A parent builds an embedded database with 30,000 boxes and a program folder whose
+// Parametros.ini switches the journal on, then runs the trials: each starts this program as a
+// child with the real lot window offscreen, which restores what the journal holds (answering
+// Yes), reports every box it then has (the open lot and every stored lot), and scans codes
+// into the barcode field as a scanner types them, saving now and then, printing each code the
+// window accepted. The parent kills the child with SIGKILL at a random moment, and the next
+// child must report every code ever accepted. A second part measures what the journal adds to
+// one scan: the same scans through the lot data with and without the journal, interleaved.
+//
+// Not a CTest test: it runs for minutes and measures this machine's disk.
+
+#include "common/ScriptedMessages.h"
+#include "common/SistemaFolder.h"
+#include "common/TestDatabase.h"
+#include "core/UGlobal.h"
+#include "data/ClientDataSet.h"
+#include "data/SqlConnection.h"
+#include "data/SqlQuery.h"
+#include "kit/uMDEdit.h"
+#include "lot/FLoteCxUnit.h"
+#include "lot/LotJournal.h"
+#include "lot/LoteCxUnitData.h"
+#include "utils/LocalTimeZone.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 FirstBox = 5000001;
+constexpr int Boxes = 30000;
+constexpr int SaveEvery = 40;
+
+void say(const QByteArray& line) {
+    const QByteArray out = line + '\n';
+    // Unbuffered: a line written is a line the parent reads, even if we die right after.
+    qsizetype done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, out.constData() + done, size_t(out.size() - done));
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+const char* fillScript =
+    "set term ^ ;\n"
+    "execute block as\n"
+    "declare i integer = 0;\n"
+    "begin\n"
+    "  insert into PRODUTO (COD_PR, DESC_PR) values ('P1', 'Sapato');\n"
+    "  while (i < 30000) do begin\n"
+    "    insert into CODCXUNIT (CODIGO_CX, PROD_CX, PADRON_CX, MARCA_CX, TAM_CX, PEDIDO_CX, ITEM_CX)\n"
+    "    values (5000001 + :i, 'P1', 'V1', 'M1', 33 + mod(:i, 12), mod(:i, 900), 1);\n"
+    "    i = i + 1;\n"
+    "  end\n"
+    "end^\n"
+    "set term ; ^\n"
+    "commit;\n";
+
+// ---------------------------------------------------------------------------------------------
+// Child: the real window, restoring and scanning until killed.
+
+int runChild(const QString& folder, qint64 firstCode) {
+    ScriptedMessages messages;
+    for (int i = 0; i < 1000; ++i)
+        messages.answer(true); // "Restaurar o lote?" and anything else: Yes
+    auto sistema = std::make_unique<TSistema>(folder);
+    sistema->CreateConnections();
+    sistema->ConfigureConnections();
+    QMdiArea area;
+    area.resize(1366, 768);
+    auto* window = new TfrmLoteCxUnit(&area, QStringLiteral("Quorvel"), *sistema);
+    window->addToMdiArea(&area)->showMaximized();
+    area.show();
+    QTest::qWait(30); // the restore offer runs once the window is up
+    TLoteCxUnitData& data = window->lotData();
+    if (!data.IsLotOpen())
+        window->findChild<QPushButton*>(QStringLiteral("btnNovo"))->click();
+
+    // Everything this station has: the open lot and every stored lot.
+    QSet<qint64> have;
+    ClientDataSet& items = *data.cdsLoteCxUnitItens();
+    const int codeField = items.fieldIndex(QStringLiteral("CODIGO_CXUNIT_LI"));
+    for (int row = 0; row < items.recordCount(); ++row)
+        have.insert(items.rowAt(row).value(codeField).toLongLong());
+    SqlQuery stored(sistema->MainConnection(), QStringLiteral("select CODIGO_CXUNIT_LI from CODCXUNIT_LOTE_ITENS"));
+    for (stored.open(); !stored.eof(); stored.next())
+        have.insert(stored.value(0).toLongLong());
+    stored.close();
+    QByteArray line = "HAVE";
+    for (qint64 code : have)
+        line += ' ' + QByteArray::number(code);
+    say(line);
+    say("READY " + QByteArray::number(data.LotNumber()));
+
+    auto* field = window->findChild<TMDEdit*>(QStringLiteral("edCodBar"));
+    auto* save = window->findChild<QPushButton*>(QStringLiteral("btnGravar"));
+    ClientDataSet& log = *data.cdsCodAtu();
+    int accepted = 0;
+    for (qint64 code = firstCode; code < FirstBox + Boxes; ++code) {
+        const QString text = QString::number(code);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        log.last();
+        if (log.value(QStringLiteral("STATUS")).toString() == QLatin1String("A") &&
+            log.value(QStringLiteral("COD_BARRAS")).toString() == text) {
+            say("ACCEPTED " + text.toLatin1());
+            if (++accepted % SaveEvery == 0) {
+                save->click();
+                say("SAVED");
+            }
+        }
+    }
+    say("EXHAUSTED");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parent: the trials.
+
+struct Trial {
+    QSet<qint64> have;
+    QList<qint64> accepted;
+    bool ready = false;
+};
+
+Trial runTrial(const QString& self, const QString& folder, qint64 firstCode, int killAfterMs) {
+    Trial trial;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(self, {QStringLiteral("--child"), folder, QString::number(firstCode)});
+    if (!child.waitForStarted())
+        qFatal("cannot start the child");
+    QByteArray pending;
+    auto readLines = [&] {
+        pending += child.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.first() == "HAVE") {
+                for (qsizetype i = 1; i < parts.size(); ++i)
+                    trial.have.insert(parts.at(i).toLongLong());
+            } else if (parts.first() == "READY") {
+                trial.ready = true;
+            } else if (parts.first() == "ACCEPTED") {
+                trial.accepted << parts.at(1).toLongLong();
+            }
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!trial.ready && clock.elapsed() < 60000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(100);
+        readLines();
+    }
+    QElapsedTimer scanning;
+    scanning.start();
+    while (scanning.elapsed() < killAfterMs && child.state() == QProcess::Running) {
+        child.waitForReadyRead(std::max<qint64>(1, killAfterMs - scanning.elapsed()));
+        readLines();
+    }
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+    readLines(); // every line written before the kill was shown as accepted before it
+    return trial;
+}
+
+int runParent(const QString& self, int trials, quint32 seed) {
+    TestDatabase db;
+    TestDatabase::runIsql(db.filePath(), QString::fromLatin1(fillScript));
+    SistemaFolder folder;
+    folder.writeStandard(db.connectionString(), QStringLiteral("\n[Estacao]\nDiario=S\n"));
+    QRandomGenerator random(seed);
+    QSet<qint64> everAccepted;
+    qint64 next = FirstBox;
+    int lost = 0, failedStarts = 0, totalAccepted = 0;
+    for (int t = 1; t <= trials + 1; ++t) {
+        const bool last = t == trials + 1; // only reports what the last kill left
+        const int killAfter = last ? 0 : int(random.bounded(20, 900));
+        const Trial trial = runTrial(self, folder.path(), next, killAfter);
+        if (!trial.ready) {
+            ++failedStarts;
+            std::printf("trial %d: the window did not come up\n", t);
+            continue;
+        }
+        int lostNow = 0;
+        for (qint64 code : everAccepted)
+            if (!trial.have.contains(code))
+                ++lostNow;
+        lost += lostNow;
+        if (lostNow > 0)
+            std::printf("trial %d: %d accepted scan(s) missing after the restore\n", t, lostNow);
+        if (last)
+            break;
+        for (qint64 code : trial.accepted) {
+            everAccepted.insert(code);
+            next = std::max(next, code + 2);
+        }
+        totalAccepted += int(trial.accepted.size());
+        std::printf("trial %d: killed after %d ms of scanning, %lld accepted\n", t, killAfter,
+                    qlonglong(trial.accepted.size()));
+        std::fflush(stdout);
+    }
+    std::printf("\n%d trials, %d scans shown as accepted before a SIGKILL, scans lost: %d, windows that did "
+                "not come up: %d\n",
+                trials, totalAccepted, lost, failedStarts);
+    return lost == 0 && failedStarts == 0 ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The journal's cost per scan: blocks of scans with and without it, interleaved, on one station.
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+void measureCost() {
+    TestDatabase db;
+    TestDatabase::runIsql(db.filePath(), QString::fromLatin1(fillScript));
+    SistemaFolder folder;
+    folder.writeStandard(db.connectionString());
+    ScriptedMessages messages;
+    auto sistema = folder.build();
+    sistema->CreateConnections();
+    sistema->ConfigureConnections();
+    TLoteCxUnitData data(*sistema);
+    data.NewLot();
+    const QString journalPath = folder.filePath(QStringLiteral("estacao/lote.jnl"));
+    QList<double> with, without, append;
+    qint64 code = FirstBox;
+    for (int block = 0; block < 40; ++block) {
+        const bool journaled = block % 2 == 1;
+        data.SetJournal(journaled ? std::make_unique<LotJournal>(journalPath) : nullptr);
+        for (int i = 0; i < 50; ++i) {
+            QElapsedTimer t;
+            t.start();
+            data.ProcessScan(QString::number(code++));
+            (journaled ? with : without) << double(t.nsecsElapsed()) / 1e6;
+        }
+    }
+    LotJournal journal(journalPath);
+    journal.Reset();
+    for (int i = 0; i < 2000; ++i) {
+        QElapsedTimer t;
+        t.start();
+        journal.Append({JournalRecord::Kind::Box, 1, FirstBox + i, QDateTime::currentDateTime(), QString::number(FirstBox + i)});
+        append << double(t.nsecsElapsed()) / 1e6;
+    }
+    std::printf("\njournal cost (this machine's disk): scan without journal %.3f ms median, with journal %.3f ms "
+                "median, added %.3f ms; one journal record (write + fdatasync) %.3f ms median\n",
+                median(without), median(with), median(with) - median(without), median(append));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    PinLocalTimeZone();
+    if (argc >= 4 && qstrcmp(argv[1], "--child") == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+    }
+    QApplication app(argc, argv);
+    const int trials = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    const quint32 seed = argc > 2 ? quint32(strtoul(argv[2], nullptr, 10)) : quint32(::getpid());
+    std::printf("seed %u\n", seed);
+    const int result = runParent(QCoreApplication::applicationFilePath(), trials, seed);
+    measureCost();
+    return result;
+}
