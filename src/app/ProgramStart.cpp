@@ -6,8 +6,13 @@
 #include "core/UGlobal.h"
 #include "utils/MessageBoxes.h"
 #include "utils/QvError.h"
+#ifdef QV_HAVE_MAIL_WINDOW
+#include "mail/FEnviarEmailPadrao.h"
+#include "reports/ReportEmail.h"
+#endif
 
 #include <exception>
+#include <memory>
 
 ProgramStart::ProgramStart() = default;
 
@@ -24,6 +29,16 @@ std::optional<int> ProgramStart::run() {
         frmPrinc_ = std::make_unique<TfrmPrinc>();
         dmGlobal_ = std::make_unique<TDmGlobal>(Sistema());
         RegisterSupportWindows();
+#ifdef QV_HAVE_MAIL_WINDOW
+        // A report's e-mail export opens the standard e-mail window (EMAIL_PADRAO = "S").
+        SetStandardEmailSender([](const ReportEmailExport& message, QWidget* parent) {
+            auto window = std::make_unique<TfrmEnviarEmailPadrao>(parent, Sistema());
+            window->setSubject(message.subject);
+            window->SetBodyHtml(message.body);
+            window->setAttachment(message.pdfPath);
+            window->ShowModal();
+        });
+#endif
         return std::nullopt;
     } catch (const EConnectionServerError& error) {
         ShowMessage(MessageKind::Error, QStringLiteral("Falha ao conectar."), error.text());
