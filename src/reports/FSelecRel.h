@@ -22,6 +22,7 @@ public:
     int Choose();
     int SelectedCode() const { return code_; }
 
+    ClientDataSet& templates() const { return templates_; }
     QTableView* grid() const { return dbgRelatorios_; }
     TMDButton* btnImprimir() const { return btnImprimir_; }
     TMDButton* btnFechar() const { return btnFechar_; }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/ClientDataSet.h"
+#include "kit/uMDButton.h"
+#include "reports/FSelecRel.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QObject>
@@ -24,6 +28,30 @@ public:
     }
 
     void add(Step step) { steps_.push_back(std::move(step)); }
+
+    // In the report selection: chooses the template with that code ("Imprimir"), or closes it
+    // ("Fechar") for code 0. `seen` receives the descriptions listed.
+    static Step chooseTemplate(int code, QStringList* seen = nullptr) {
+        return [code, seen](QWidget* modal) {
+            auto* selection = qobject_cast<TfrmFastRepSelec*>(modal);
+            if (!selection)
+                return false;
+            ClientDataSet& templates = selection->templates();
+            if (seen) {
+                seen->clear();
+                for (int r = 0; r < templates.recordCount(); ++r)
+                    *seen << templates.rowAt(r).value(QStringLiteral("DESCRICAO_RP")).toString();
+            }
+            if (code == 0) {
+                selection->btnFechar()->click();
+                return true;
+            }
+            if (!templates.locate(QStringLiteral("CODIGO_RP"), code))
+                return false;
+            selection->btnImprimir()->click();
+            return true;
+        };
+    }
     bool done() const { return steps_.empty(); }
     QStringList unexpected;
 

@@ -5,6 +5,7 @@
 #include "reports/DFastReport.h"
 #include "reports/ReportEmail.h"
 #include "reports/ReportManagerSite.h"
+#include "reports/ReportTestFiles.h"
 #include "reports/engine/ReportEngine.h"
 
 #include <QProcess>
@@ -17,13 +18,6 @@ const QByteArray report = R"(<report name="Correio"><page name="Page1">
   <band type="masterData" name="MasterData1" rowCount="2" height="6">
     <text name="mmTexto" x="0" y="0" width="150" height="5">Relatório de caixas linha [Line]</text>
   </band></page></report>)";
-
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 

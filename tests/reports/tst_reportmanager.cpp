@@ -113,32 +113,6 @@ QStringList pageTexts(ReportEngine& engine) {
     return texts;
 }
 
-// Chooses the template with that code in the selection (0 = "Fechar").
-ModalDriver::Step choose(int code, QStringList* seen = nullptr) {
-    return [code, seen](QWidget* modal) {
-        auto* selection = qobject_cast<TfrmFastRepSelec*>(modal);
-        if (!selection)
-            return false;
-        if (seen)
-            seen->clear();
-        ClientDataSet& templates =
-            *static_cast<DataSetModel*>(
-                 static_cast<QAbstractProxyModel*>(selection->grid()->model())->sourceModel())
-                 ->dataSet();
-        for (int r = 0; r < templates.recordCount(); ++r)
-            if (seen)
-                *seen << templates.rowAt(r).value(QStringLiteral("DESCRICAO_RP")).toString();
-        if (code == 0) {
-            selection->btnFechar()->click();
-            return true;
-        }
-        if (!templates.locate(QStringLiteral("CODIGO_RP"), code))
-            return false;
-        selection->btnImprimir()->click();
-        return true;
-    };
-}
-
 ReportManagerSite::Template tpl(int code, const QString& description, const QString& form,
                                 const QByteArray& xml, int padrao = 0, const QString& order = {},
                                 const QString& fileName = {}) {
@@ -243,10 +217,10 @@ private slots:
             const int padraoColumn = grid->columnCount() - 1;
             for (int r = 0; r < 3; ++r)
                 padrao[r] = grid->index(r, padraoColumn).data().toString();
-            return choose(5, &seen)(modal);
+            return ModalDriver::chooseTemplate(5, &seen)(modal);
         });
-        driver.add(choose(3));
-        driver.add(choose(0));
+        driver.add(ModalDriver::chooseTemplate(3));
+        driver.add(ModalDriver::chooseTemplate(0));
         ScriptedMessages boxes;
         m->Print();
         QCOMPARE(seen, (QStringList{QStringLiteral("Alfa"), QStringLiteral("Meio"), QStringLiteral("Zeta")}));
@@ -281,9 +255,9 @@ private slots:
             if (!qobject_cast<TfrmFastRepSelec*>(modal))
                 return false;
             site_->run(QStringLiteral("delete from REPORTS where CODIGO_RP = 11")); // another station
-            return choose(11)(modal);
+            return ModalDriver::chooseTemplate(11)(modal);
         });
-        driver.add(choose(0, &second));
+        driver.add(ModalDriver::chooseTemplate(0, &second));
         ScriptedMessages boxes;
         m->Print();
         QVERIFY(shown.isEmpty());
@@ -341,8 +315,8 @@ private slots:
         QList<Shown> shown;
         auto m = manager(screen, shown);
         ModalDriver driver;
-        driver.add(choose(30));
-        driver.add(choose(0));
+        driver.add(ModalDriver::chooseTemplate(30));
+        driver.add(ModalDriver::chooseTemplate(0));
         m->Print();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, QStringLiteral("OP"));
@@ -368,8 +342,8 @@ private slots:
         QList<Shown> shown;
         auto m = manager(screen, shown);
         ModalDriver driver;
-        driver.add(choose(40));
-        driver.add(choose(0));
+        driver.add(ModalDriver::chooseTemplate(40));
+        driver.add(ModalDriver::chooseTemplate(0));
         ScriptedMessages boxes;
         m->Print();
         QCOMPARE(shown.size(), 1);
@@ -399,8 +373,8 @@ private slots:
         QList<Shown> shown;
         auto m = manager(screen, shown);
         ModalDriver driver;
-        driver.add(choose(50));
-        driver.add(choose(0));
+        driver.add(ModalDriver::chooseTemplate(50));
+        driver.add(ModalDriver::chooseTemplate(0));
         ScriptedMessages boxes;
         m->Print();
         QCOMPARE(boxes.boxes().size(), 1);
@@ -427,7 +401,7 @@ private slots:
         int pages = -1;
         QStringList orderShown;
         ModalDriver driver;
-        driver.add(choose(60));
+        driver.add(ModalDriver::chooseTemplate(60));
         driver.add([&](QWidget* modal) {
             if (modal->objectName() != u"dpOrdenacao")
                 return false;
@@ -457,7 +431,7 @@ private slots:
             preview->findChild<QAction*>(QStringLiteral("actClose"))->trigger();
             return true;
         });
-        driver.add(choose(0));
+        driver.add(ModalDriver::chooseTemplate(0));
         ScriptedMessages boxes;
         m->Print();
         QCOMPARE(combo, (QStringList{"frxDBDataset1", "frxItens"}));
@@ -490,7 +464,7 @@ private slots:
         m->setShowReport([](ReportEngine&, QWidget*) { throw QvError(QStringLiteral("falhou")); });
         for (int code : {70, 71}) {
             ModalDriver driver;
-            driver.add(choose(code));
+            driver.add(ModalDriver::chooseTemplate(code));
             QVERIFY_THROWS_EXCEPTION(std::exception, m->Print());
             QVERIFY(screen.window.updatesEnabled());
             QCOMPARE(screen.mainSource->dataSet(), screen.main);
