@@ -10,6 +10,7 @@
 #include "kit/uMDEdit.h"
 #include "kit/DlgDataGrid.h"
 #include "lot/LoteCxUnitData.h"
+#include "lot/LotPrinting.h"
 #include "lot/LotStation.h"
 #include "lot/LotTexts.h"
 #include "lot/PfPesq.h"
@@ -275,8 +276,6 @@ QWidget* TfrmLoteCxUnit::buildBottomBand() {
     band->setFrameShape(QFrame::StyledPanel);
     btResumo_ = makeButton(QStringLiteral(" Exibir Resumo [F6]"), QStringLiteral("ABRIR_JANELA"), "btResumo", band);
     btnImp_ = makeButton(QStringLiteral(" &Imprimir [F7]"), QStringLiteral("IMPRIMIR"), "btnImp", band);
-    // Printing goes through the report manager, which this screen does not have yet.
-    btnImp_->setEnabled(false);
     auto* label = new QLabel(QStringLiteral("Total de Caixa(s)"), band);
     label->setObjectName(QStringLiteral("lbTotCaixas"));
     label->setFont(pixelFont(font(), 19, true));
@@ -315,6 +314,7 @@ void TfrmLoteCxUnit::connectHandlers() {
     connect(btnGravar_, &QPushButton::clicked, this, guarded(&TfrmLoteCxUnit::btnGravarClick));
     connect(btnExcluir_, &QPushButton::clicked, this, guarded(&TfrmLoteCxUnit::btnExcluirClick));
     connect(btResumo_, &QPushButton::clicked, this, guarded(&TfrmLoteCxUnit::btResumoClick));
+    connect(btnImp_, &QPushButton::clicked, this, guarded(&TfrmLoteCxUnit::btnImpClick));
     connect(btnFechar_, &QPushButton::clicked, this, guarded(&TfrmLoteCxUnit::btnFecharClick));
 
     edCodBar_->setOnKeyDown([this](int& key, Qt::KeyboardModifiers modifiers) { edCodBarKeyPress(key, modifiers); });
@@ -460,6 +460,8 @@ void TfrmLoteCxUnit::btResumoClick() {
     else
         ShowWarning(LotTexts::NoLotOpen());
 }
+
+void TfrmLoteCxUnit::btnImpClick() { PrintLot(this, *data_); }
 
 void TfrmLoteCxUnit::btnFecharClick() { close(); }
 

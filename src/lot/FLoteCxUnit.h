@@ -59,6 +59,7 @@ private:
     void btnGravarClick();
     void btnExcluirClick();
     void btResumoClick();
+    void btnImpClick();
     void btnFecharClick();
 
     void UpdateBoxCount();

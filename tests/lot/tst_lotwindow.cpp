@@ -160,7 +160,7 @@ private slots:
     void screenAtStart() {
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s->edCodBar()));
         QCOMPARE(s->window->windowTitle(), QStringLiteral("Lote de Caixa Unitária"));
-        QVERIFY(!s->child<TMDButton>("btnImp")->isEnabled());
+        QVERIFY(s->child<TMDButton>("btnImp")->isEnabled());
         QCOMPARE(s->child<TMDButton>("btnImp")->Action(), QStringLiteral("IMPRIMIR"));
         QCOMPARE(s->counter(), QString());
         QCOMPARE(s->edit("edNumLote")->text(), QString());
@@ -318,9 +318,11 @@ private slots:
             QCOMPARE(watcher.titles, QStringList{QStringLiteral("Resumo Caixa Unitária")});
             break;
         case Qt::Key_F7:
-            // Printing is not there yet: its button is disabled and the key does nothing.
+            // No template is stored for the screen: the report manager says so and prints nothing.
             QVERIFY(watcher.titles.isEmpty());
-            QVERIFY(s->boxes.boxes().isEmpty());
+            QCOMPARE(s->boxes.lastText(),
+                     QStringLiteral("DMFastReport: Não existe nenhum relatório configurado para o formulário "
+                                    "\"frmLoteCxUnit\"."));
             break;
         case Qt::Key_F8:
             QVERIFY(s->window.isNull());
