@@ -38,20 +38,22 @@ constexpr int messages = 100;
 struct Register {
     Register() {
         // Filled by isql before the program's first connection: the engine opens a file once.
-        TestDatabase::runIsql(db.filePath(),
-                              QStringLiteral("set term ^ ;\n"
-                                             "execute block as\n"
-                                             "declare i integer = 1;\n"
-                                             "begin\n"
-                                             "  while (i <= %1) do begin\n"
-                                             "    insert into CLIENTE (COD_CL, NOME_CL, EMAIL_CL) values (:i, 'Cliente ' || :i,\n"
-                                             "      iif(mod(:i, 10) = 0, null, 'Cliente' || :i || '@Exemplo.test'));\n"
-                                             "    i = i + 1;\n"
-                                             "  end\n"
-                                             "end^\n"
-                                             "set term ; ^\n"
-                                             "commit;\n")
-                                  .arg(customers));
+        TestDatabase::runIsql(
+            db.filePath(),
+            QStringLiteral(
+                "set term ^ ;\n"
+                "execute block as\n"
+                "declare i integer = 1;\n"
+                "begin\n"
+                "  while (i <= %1) do begin\n"
+                "    insert into CLIENTE (COD_CL, NOME_CL, EMAIL_CL) values (:i, 'Cliente ' || :i,\n"
+                "      iif(mod(:i, 10) = 0, null, 'Cliente' || :i || '@Exemplo.test'));\n"
+                "    i = i + 1;\n"
+                "  end\n"
+                "end^\n"
+                "set term ; ^\n"
+                "commit;\n")
+                .arg(customers));
         folder.writeStandard(db.connectionString());
         sistema = folder.build();
         sistema->CreateConnections();
@@ -108,7 +110,8 @@ void BM_AddAllWithEmail(benchmark::State& state) {
 void BM_QueryEmailsDirectly(benchmark::State& state) {
     Register& r = site();
     for (auto _ : state) {
-        QStringList emails = RecipientSources::AllEmails(*r.sistema->MainConnection(), RecipientSources::Cliente);
+        QStringList emails =
+            RecipientSources::AllEmails(*r.sistema->MainConnection(), RecipientSources::Cliente);
         benchmark::DoNotOptimize(emails);
     }
 }
@@ -123,8 +126,8 @@ struct Mailing {
             QStringList{QStringLiteral("--out"), out.path(), QStringLiteral("--mode"), QStringLiteral("tls"),
                         QStringLiteral("--cert"), certs.filePath(QStringLiteral("bench-server.pem")),
                         QStringLiteral("--key"), certs.filePath(QStringLiteral("bench-server.key")),
-                        QStringLiteral("--user"), QStringLiteral("loja@quorvel.test"), QStringLiteral("--password"),
-                        QStringLiteral("segredo")});
+                        QStringLiteral("--user"), QStringLiteral("loja@quorvel.test"),
+                        QStringLiteral("--password"), QStringLiteral("segredo")});
         attachment = QDir(files.path()).filePath(QStringLiteral("relatorio.pdf"));
         QFile f(attachment);
         f.open(QIODevice::WriteOnly);
@@ -133,10 +136,10 @@ struct Mailing {
             block[i] = char((i * 7919) & 0xff);
         f.write(block);
         f.close();
-        settings = SmtpSettings::fromGroup({QStringLiteral("HOST=127.0.0.1"), QStringLiteral("PORTA=%1").arg(peer->port()),
-                                            QStringLiteral("USUARIO=loja@quorvel.test"),
-                                            QStringLiteral("EMAIL_REMETENTE=loja@quorvel.test"),
-                                            QStringLiteral("SSL=S"), QStringLiteral("AUTENTICAR=1")});
+        settings = SmtpSettings::fromGroup(
+            {QStringLiteral("HOST=127.0.0.1"), QStringLiteral("PORTA=%1").arg(peer->port()),
+             QStringLiteral("USUARIO=loja@quorvel.test"), QStringLiteral("EMAIL_REMETENTE=loja@quorvel.test"),
+             QStringLiteral("SSL=S"), QStringLiteral("AUTENTICAR=1")});
         settings.extraCaFile = certs.filePath(QStringLiteral("bench-ca.pem"));
         for (int i = 0; i < messages; ++i)
             recipients << QStringLiteral("cliente%1@exemplo.test").arg(i);
@@ -175,7 +178,8 @@ void BM_SmtpRoute100Messages(benchmark::State& state) {
         m.emptyOutbox();
         state.ResumeTiming();
     }
-    state.counters["messages_per_s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["messages_per_s"] =
+        benchmark::Counter(double(messages), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 size_t readBytes(char* buffer, size_t size, size_t count, void* user) {
@@ -222,7 +226,8 @@ void BM_PlainCurlLoop100Messages(benchmark::State& state) {
         m.emptyOutbox();
         state.ResumeTiming();
     }
-    state.counters["messages_per_s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["messages_per_s"] =
+        benchmark::Counter(double(messages), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 } // namespace

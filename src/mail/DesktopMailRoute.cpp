@@ -41,8 +41,8 @@ QString DesktopMailRoute::handOver(const QString& recipient, const QString& subj
     } catch (const ESmtpError& error) {
         return error.text();
     }
-    QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject, QStringLiteral("--body"),
-                          bodyText};
+    QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject,
+                          QStringLiteral("--body"), bodyText};
     for (const QString& path : attachments) {
         if (!QFileInfo(path).isFile())
             return QStringLiteral("Anexo não encontrado: %1").arg(path);

@@ -74,22 +74,26 @@ void TfrmEnviarEmailPadrao::buildLayout() {
 
     // Keyboard first: Ctrl+1 / Ctrl+2 choose the tabs, Ctrl+Enter sends.
     for (int tab = 0; tab < 2; ++tab)
-        connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + tab)), this), &QShortcut::activated, this,
-                [this, tab] { pgcEmail_->setCurrentIndex(tab); });
+        connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + tab)), this), &QShortcut::activated,
+                this, [this, tab] { pgcEmail_->setCurrentIndex(tab); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this), &QShortcut::activated, this,
             [this] { btEnviarEmailClick(); });
 }
 
 QWidget* TfrmEnviarEmailPadrao::buildRecipientsTab() {
     auto* page = new QWidget;
-    btCliente_ = button(QStringLiteral("Cliente"), QStringLiteral("btCliente"), QStringLiteral("PESQUISAR"), page);
-    btFornecedor_ = button(QStringLiteral("Fornecedor"), QStringLiteral("btFornecedor"), QStringLiteral("PESQUISAR"), page);
-    btRepresentante_ =
-        button(QStringLiteral("Representante"), QStringLiteral("btRepresentante"), QStringLiteral("PESQUISAR"), page);
+    btCliente_ =
+        button(QStringLiteral("Cliente"), QStringLiteral("btCliente"), QStringLiteral("PESQUISAR"), page);
+    btFornecedor_ = button(QStringLiteral("Fornecedor"), QStringLiteral("btFornecedor"),
+                           QStringLiteral("PESQUISAR"), page);
+    btRepresentante_ = button(QStringLiteral("Representante"), QStringLiteral("btRepresentante"),
+                              QStringLiteral("PESQUISAR"), page);
     btManual_ = button(QStringLiteral("Manual"), QStringLiteral("btManual"), QStringLiteral("ADD"), page);
     connect(btCliente_, &QPushButton::clicked, this, [this] { RunGuarded([this] { btClienteClick(); }); });
-    connect(btFornecedor_, &QPushButton::clicked, this, [this] { RunGuarded([this] { btFornecedorClick(); }); });
-    connect(btRepresentante_, &QPushButton::clicked, this, [this] { RunGuarded([this] { btRepresentanteClick(); }); });
+    connect(btFornecedor_, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btFornecedorClick(); }); });
+    connect(btRepresentante_, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btRepresentanteClick(); }); });
     connect(btManual_, &QPushButton::clicked, this, [this] { RunGuarded([this] { btManualClick(); }); });
 
     cbSelecionarTodos_ = new QCheckBox(QStringLiteral("Selecionar Todos com Endereço de Email"), page);
@@ -112,7 +116,8 @@ QWidget* TfrmEnviarEmailPadrao::buildRecipientsTab() {
     dbgEnviarPara_->setColumnWidth(RecipientList::Tipo, 114);
     dbgEnviarPara_->installEventFilter(this);
 
-    btRemover_ = button(QStringLiteral("Remover Endereço"), QStringLiteral("btRemover"), QStringLiteral("REMOVER"), page);
+    btRemover_ = button(QStringLiteral("Remover Endereço"), QStringLiteral("btRemover"),
+                        QStringLiteral("REMOVER"), page);
     connect(btRemover_, &QPushButton::clicked, this, &TfrmEnviarEmailPadrao::btRemoverClick);
 
     auto* sources = new QHBoxLayout;
@@ -155,7 +160,8 @@ QWidget* TfrmEnviarEmailPadrao::buildMessageTab() {
     attachmentRow->addWidget(edAnexo_, 1);
     attachmentRow->addWidget(browse);
 
-    btEnviarEmail_ = button(QStringLiteral("Enviar Email"), QStringLiteral("btEnviarEmail"), QStringLiteral("EMAIL"), page);
+    btEnviarEmail_ = button(QStringLiteral("Enviar Email"), QStringLiteral("btEnviarEmail"),
+                            QStringLiteral("EMAIL"), page);
     connect(btEnviarEmail_, &QPushButton::clicked, this, &TfrmEnviarEmailPadrao::btEnviarEmailClick);
 
     auto* bottom = new QHBoxLayout;
@@ -171,20 +177,32 @@ QWidget* TfrmEnviarEmailPadrao::buildMessageTab() {
 }
 
 bool TfrmEnviarEmailPadrao::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dbgEnviarPara_ && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    if (watched == dbgEnviarPara_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         btRemoverClick();
         return true;
     }
     return TfMdiChild::eventFilter(watched, event);
 }
 
-void TfrmEnviarEmailPadrao::setSubject(const QString& subject) { edAssunto_->setText(subject); }
-QString TfrmEnviarEmailPadrao::subject() const { return edAssunto_->text(); }
-void TfrmEnviarEmailPadrao::setAttachment(const QString& path) { edAnexo_->setText(path); }
-QString TfrmEnviarEmailPadrao::attachment() const { return edAnexo_->text(); }
-QString TfrmEnviarEmailPadrao::BodyHtml() const { return editor_->BodyHtml(); }
-void TfrmEnviarEmailPadrao::SetBodyHtml(const QString& text) { editor_->SetBodyHtml(text); }
+void TfrmEnviarEmailPadrao::setSubject(const QString& subject) {
+    edAssunto_->setText(subject);
+}
+QString TfrmEnviarEmailPadrao::subject() const {
+    return edAssunto_->text();
+}
+void TfrmEnviarEmailPadrao::setAttachment(const QString& path) {
+    edAnexo_->setText(path);
+}
+QString TfrmEnviarEmailPadrao::attachment() const {
+    return edAnexo_->text();
+}
+QString TfrmEnviarEmailPadrao::BodyHtml() const {
+    return editor_->BodyHtml();
+}
+void TfrmEnviarEmailPadrao::SetBodyHtml(const QString& text) {
+    editor_->SetBodyHtml(text);
+}
 
 void TfrmEnviarEmailPadrao::AddAddress(const QString& address, const QString& type) {
     recipients_->AddAddress(address, type);
@@ -207,14 +225,20 @@ void TfrmEnviarEmailPadrao::chooseFromRegister(const QString& type) {
         AddAddress(*chooser.chosenEmail(), type);
 }
 
-void TfrmEnviarEmailPadrao::btClienteClick() { chooseFromRegister(RecipientSources::Cliente); }
-void TfrmEnviarEmailPadrao::btFornecedorClick() { chooseFromRegister(RecipientSources::Fornecedor); }
-void TfrmEnviarEmailPadrao::btRepresentanteClick() { chooseFromRegister(RecipientSources::Representante); }
+void TfrmEnviarEmailPadrao::btClienteClick() {
+    chooseFromRegister(RecipientSources::Cliente);
+}
+void TfrmEnviarEmailPadrao::btFornecedorClick() {
+    chooseFromRegister(RecipientSources::Fornecedor);
+}
+void TfrmEnviarEmailPadrao::btRepresentanteClick() {
+    chooseFromRegister(RecipientSources::Representante);
+}
 
 void TfrmEnviarEmailPadrao::btManualClick() {
     bool ok = false;
-    const QString address = QInputDialog::getText(this, QStringLiteral("Digite o Email"), QStringLiteral("Email"),
-                                                  QLineEdit::Normal, QString(), &ok);
+    const QString address = QInputDialog::getText(this, QStringLiteral("Digite o Email"),
+                                                  QStringLiteral("Email"), QLineEdit::Normal, QString(), &ok);
     if (ok && !address.isEmpty())
         AddAddress(address, RecipientSources::Manual);
 }
@@ -275,6 +299,7 @@ void TfrmEnviarEmailPadrao::SendViaOutlook() {
     const DesktopMailRoute::Result result =
         route.send(recipients_->addresses(), edAssunto_->text(), editor_->plainText(), edAnexo_->text());
     for (qsizetype i = 0; i < result.failed.size(); ++i)
-        pfEnvio_->LogLine(QStringLiteral("   Falha ao entregar para %1: %2").arg(result.failed.at(i), result.errors.value(i)));
+        pfEnvio_->LogLine(QStringLiteral("   Falha ao entregar para %1: %2")
+                              .arg(result.failed.at(i), result.errors.value(i)));
     ShowInfo(DesktopMailRoute::summary(result));
 }

@@ -105,51 +105,62 @@ void MailEditor::buildToolBar() {
     connect(command(toolBar_, QStringLiteral("Cor"), QStringLiteral("Selecione a cor para o Texto")),
             &QAction::triggered, this, &MailEditor::chooseColour);
     toolBar_->addSeparator();
-    connect(command(toolBar_, QStringLiteral("1."), QStringLiteral("Numeração"), QKeySequence(QStringLiteral("Ctrl+Shift+7"))),
+    connect(command(toolBar_, QStringLiteral("1."), QStringLiteral("Numeração"),
+                    QKeySequence(QStringLiteral("Ctrl+Shift+7"))),
             &QAction::triggered, this, [this] { setList(QTextListFormat::ListDecimal); });
-    connect(command(toolBar_, QStringLiteral("•"), QStringLiteral("Marcadores"), QKeySequence(QStringLiteral("Ctrl+Shift+8"))),
+    connect(command(toolBar_, QStringLiteral("•"), QStringLiteral("Marcadores"),
+                    QKeySequence(QStringLiteral("Ctrl+Shift+8"))),
             &QAction::triggered, this, [this] { setList(QTextListFormat::ListDisc); });
-    connect(command(toolBar_, QStringLiteral("<<"), QStringLiteral("Diminuir Recuo"), QKeySequence(QStringLiteral("Ctrl+["))),
+    connect(command(toolBar_, QStringLiteral("<<"), QStringLiteral("Diminuir Recuo"),
+                    QKeySequence(QStringLiteral("Ctrl+["))),
             &QAction::triggered, this, [this] { indent(-1); });
-    connect(command(toolBar_, QStringLiteral(">>"), QStringLiteral("Aumentar Recuo"), QKeySequence(QStringLiteral("Ctrl+]"))),
+    connect(command(toolBar_, QStringLiteral(">>"), QStringLiteral("Aumentar Recuo"),
+                    QKeySequence(QStringLiteral("Ctrl+]"))),
             &QAction::triggered, this, [this] { indent(1); });
     toolBar_->addSeparator();
-    connect(command(toolBar_, QStringLiteral("Esq"), QStringLiteral("Alinhar à Esquerda"), QKeySequence(QStringLiteral("Ctrl+L"))),
+    connect(command(toolBar_, QStringLiteral("Esq"), QStringLiteral("Alinhar à Esquerda"),
+                    QKeySequence(QStringLiteral("Ctrl+L"))),
             &QAction::triggered, this, [this] { edit_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); });
-    connect(command(toolBar_, QStringLiteral("Cen"), QStringLiteral("Centralizar"), QKeySequence(QStringLiteral("Ctrl+E"))),
+    connect(command(toolBar_, QStringLiteral("Cen"), QStringLiteral("Centralizar"),
+                    QKeySequence(QStringLiteral("Ctrl+E"))),
             &QAction::triggered, this, [this] { edit_->setAlignment(Qt::AlignHCenter); });
-    connect(command(toolBar_, QStringLiteral("Dir"), QStringLiteral("Alinhar à Direita"), QKeySequence(QStringLiteral("Ctrl+R"))),
+    connect(command(toolBar_, QStringLiteral("Dir"), QStringLiteral("Alinhar à Direita"),
+                    QKeySequence(QStringLiteral("Ctrl+R"))),
             &QAction::triggered, this, [this] { edit_->setAlignment(Qt::AlignRight | Qt::AlignAbsolute); });
     toolBar_->addSeparator();
-    connect(command(toolBar_, QStringLiteral("Imagem"), QStringLiteral("Inserir Imagem"), QKeySequence(QStringLiteral("Ctrl+Shift+I"))),
+    connect(command(toolBar_, QStringLiteral("Imagem"), QStringLiteral("Inserir Imagem"),
+                    QKeySequence(QStringLiteral("Ctrl+Shift+I"))),
             &QAction::triggered, this, &MailEditor::chooseImage);
-    connect(command(toolBar_, QStringLiteral("—"), QStringLiteral("Linha Horizontal")), &QAction::triggered, this,
-            [this] { edit_->textCursor().insertHtml(QStringLiteral("<hr />")); });
+    connect(command(toolBar_, QStringLiteral("—"), QStringLiteral("Linha Horizontal")), &QAction::triggered,
+            this, [this] { edit_->textCursor().insertHtml(QStringLiteral("<hr />")); });
     toolBar_->addSeparator();
-    connect(command(toolBar_, QStringLiteral("Recortar"), QStringLiteral("Recortar ...")), &QAction::triggered, edit_,
-            &QTextEdit::cut);
-    connect(command(toolBar_, QStringLiteral("Copiar"), QStringLiteral("Copiar ...")), &QAction::triggered, edit_,
-            &QTextEdit::copy);
-    connect(command(toolBar_, QStringLiteral("Colar"), QStringLiteral("Colar ...")), &QAction::triggered, edit_,
-            &QTextEdit::paste);
-    connect(command(toolBar_, QStringLiteral("Desfazer"), QStringLiteral("Desfazer")), &QAction::triggered, edit_,
-            &QTextEdit::undo);
-    connect(command(toolBar_, QStringLiteral("Hiperlink"), QStringLiteral("Hiperlink"), QKeySequence(QStringLiteral("Ctrl+K"))),
+    connect(command(toolBar_, QStringLiteral("Recortar"), QStringLiteral("Recortar ...")),
+            &QAction::triggered, edit_, &QTextEdit::cut);
+    connect(command(toolBar_, QStringLiteral("Copiar"), QStringLiteral("Copiar ...")), &QAction::triggered,
+            edit_, &QTextEdit::copy);
+    connect(command(toolBar_, QStringLiteral("Colar"), QStringLiteral("Colar ...")), &QAction::triggered,
+            edit_, &QTextEdit::paste);
+    connect(command(toolBar_, QStringLiteral("Desfazer"), QStringLiteral("Desfazer")), &QAction::triggered,
+            edit_, &QTextEdit::undo);
+    connect(command(toolBar_, QStringLiteral("Hiperlink"), QStringLiteral("Hiperlink"),
+                    QKeySequence(QStringLiteral("Ctrl+K"))),
             &QAction::triggered, this, &MailEditor::insertLink);
     // The shortcuts work while the focus is anywhere in the editor.
     addActions(toolBar_->actions());
 }
 
 void MailEditor::chooseColour() {
-    const QColor colour = QColorDialog::getColor(edit_->textColor(), this, QStringLiteral("Selecione a cor para o Texto"));
+    const QColor colour =
+        QColorDialog::getColor(edit_->textColor(), this, QStringLiteral("Selecione a cor para o Texto"));
     if (colour.isValid())
         edit_->setTextColor(colour);
     edit_->setFocus();
 }
 
 void MailEditor::chooseImage() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Inserir Imagem"), {},
-                                                      QStringLiteral("Imagens (*.png *.jpg *.jpeg *.gif *.bmp)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Inserir Imagem"), {},
+                                     QStringLiteral("Imagens (*.png *.jpg *.jpeg *.gif *.bmp)"));
     if (!path.isEmpty())
         insertImageFile(path);
     edit_->setFocus();

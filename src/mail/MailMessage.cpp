@@ -44,8 +44,9 @@ QString localPathOf(QString src) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ESmtpError(ESmtpError::Reason::Message,
-                         QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw ESmtpError(
+            ESmtpError::Reason::Message,
+            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(path, file.errorString()));
     return file.readAll();
 }
 
@@ -67,7 +68,8 @@ QByteArray mailbox(const QString& name, const QString& address) {
     QByteArray shown;
     if (isAscii(name)) {
         QString quoted = name.trimmed();
-        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('"'), QLatin1String("\\\""));
         shown = '"' + quoted.toLatin1() + '"';
     } else {
         shown = EncodeHeaderText(name.trimmed());
@@ -80,9 +82,10 @@ QByteArray mailbox(const QString& name, const QString& address) {
 void CheckHeaderValue(const QString& what, const QString& text) {
     for (const QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            throw ESmtpError(ESmtpError::Reason::Input,
-                             QStringLiteral("O campo %1 não pode conter quebras de linha nem caracteres de controle.")
-                                 .arg(what));
+            throw ESmtpError(
+                ESmtpError::Reason::Input,
+                QStringLiteral("O campo %1 não pode conter quebras de linha nem caracteres de controle.")
+                    .arg(what));
 }
 
 QString EmbedImages(const QString& html, const QSet<QString>& insertedFiles, QList<TImagemAnexo>* images) {
@@ -108,7 +111,8 @@ QString EmbedImages(const QString& html, const QSet<QString>& insertedFiles, QLi
 bool IsPlainAddress(const QString& address) {
     // local@domain with nothing a command line, a header or a mailto: URL would read as syntax,
     // and no leading dash a program would take for an option.
-    static const QRegularExpression plain(QStringLiteral(R"(^(?!-)[^\s<>()\[\]\\,;:"'?&%@]+@[^\s<>()\[\]\\,;:"'?&%@]+$)"));
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^(?!-)[^\s<>()\[\]\\,;:"'?&%@]+@[^\s<>()\[\]\\,;:"'?&%@]+$)"));
     return plain.match(address).hasMatch();
 }
 
@@ -128,7 +132,8 @@ QStringList RecipientAddresses(const QString& recipientText) {
         throw ESmtpError(ESmtpError::Reason::Input, QStringLiteral("Nenhum endereço de email informado."));
     for (const QString& address : addresses)
         if (!IsPlainAddress(address))
-            throw ESmtpError(ESmtpError::Reason::Input, QStringLiteral("Endereço de email inválido: \"%1\"").arg(address));
+            throw ESmtpError(ESmtpError::Reason::Input,
+                             QStringLiteral("Endereço de email inválido: \"%1\"").arg(address));
     return addresses;
 }
 
@@ -192,7 +197,8 @@ QByteArray BuildMailMessage(const MailMessageData& data) {
         m += "--" + boundary + crlf;
         m += "Content-Type: " + mimeTypeOf(image.fileName) + crlf;
         m += "Content-Transfer-Encoding: base64" + crlf;
-        m += "Content-Disposition: inline; " + fileParameter("filename", QFileInfo(image.fileName).fileName()) + crlf;
+        m += "Content-Disposition: inline; " +
+             fileParameter("filename", QFileInfo(image.fileName).fileName()) + crlf;
         m += "Content-ID: <" + image.contentId.toLatin1() + '>' + crlf + crlf;
         m += base64Lines(bytes);
     }

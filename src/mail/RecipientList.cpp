@@ -18,7 +18,8 @@ bool byAddress(const RecipientList::Entry& left, const RecipientList::Entry& rig
 RecipientList::RecipientList(QObject* parent) : QAbstractTableModel(parent) {}
 
 qsizetype RecipientList::positionOf(const QString& address) const {
-    return std::lower_bound(entries_.begin(), entries_.end(), Entry{address, {}}, byAddress) - entries_.begin();
+    return std::lower_bound(entries_.begin(), entries_.end(), Entry{address, {}}, byAddress) -
+           entries_.begin();
 }
 
 bool RecipientList::AddAddress(const QString& address, const QString& type) {

@@ -19,17 +19,21 @@ const Source& sourceOf(const QString& type) {
         QStringLiteral("select EMAIL_CL EMAIL from CLIENTE where (EMAIL_CL is not null) or (EMAIL_CL <> '')"),
         QStringLiteral("SELECT COD_CL, NOME_CL, FANTASIA_CL, EMAIL_CL\nFROM CLIENTE\norder by NOME_CL"),
         QStringLiteral("Procura por Cliente"),
-        {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Fantasia"), QStringLiteral("Email")}};
+        {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Fantasia"),
+         QStringLiteral("Email")}};
     static const Source fornecedor{
         QStringLiteral("select E_MAIL EMAIL from FORNECEDOR where (E_MAIL is not null) or (E_MAIL <> '')"),
         QStringLiteral("SELECT Codigo, NOME, E_MAIL\nFROM Fornecedor"),
         QStringLiteral("Procura por Fornecedor"),
         {QStringLiteral("Código"), QStringLiteral("Fornecedor"), QStringLiteral("Email")}};
     static const Source representante{
-        QStringLiteral("select EMAIL_RE EMAIL from REPRESENTANTE where (EMAIL_RE is not null) or (EMAIL_RE <> '')"),
-        QStringLiteral("SELECT distinct nome_RE, FANTASIA_RE, EMAIL_RE, cod_RE\nFROM Representante\norder by NOME_RE"),
+        QStringLiteral(
+            "select EMAIL_RE EMAIL from REPRESENTANTE where (EMAIL_RE is not null) or (EMAIL_RE <> '')"),
+        QStringLiteral(
+            "SELECT distinct nome_RE, FANTASIA_RE, EMAIL_RE, cod_RE\nFROM Representante\norder by NOME_RE"),
         QStringLiteral("Pesquisa por Representante"),
-        {QStringLiteral("Nome"), QStringLiteral("Fantasia"), QStringLiteral("EMAIL"), QStringLiteral("Código")}};
+        {QStringLiteral("Nome"), QStringLiteral("Fantasia"), QStringLiteral("EMAIL"),
+         QStringLiteral("Código")}};
     if (type == Cliente)
         return cliente;
     if (type == Fornecedor)

@@ -11,8 +11,8 @@
 struct EmailDraft {
     QStringList recipients; // recipient texts in list order
     QString subject;
-    QString html;           // the inner HTML of the editor's body
-    QString attachment;     // as typed; double quotes are dropped
+    QString html;                 // the inner HTML of the editor's body
+    QString attachment;           // as typed; double quotes are dropped
     QSet<QString> insertedImages; // local files the operator inserted through the editor
 };
 

@@ -38,7 +38,8 @@ SmtpSettings SmtpSettings::fromGroup(const QStringList& nameValues) {
 
 SmtpSettings SmtpSettings::read(TSistema& sistema) {
     SmtpSettings settings = fromGroup(sistema.GetParamGroup(QStringLiteral("SMTP")));
-    const QString caFile = sistema.ReadIniValue(QStringLiteral("Email"), QStringLiteral("ArquivoCA")).trimmed();
+    const QString caFile =
+        sistema.ReadIniValue(QStringLiteral("Email"), QStringLiteral("ArquivoCA")).trimmed();
     if (caFile != QLatin1String("ERRO"))
         settings.extraCaFile = caFile;
     return settings;

@@ -22,7 +22,9 @@ public:
 
     Reason reason() const { return reason_; }
     // Failures of the connection, for which no further message should be attempted.
-    bool connectionFailed() const { return reason_ == Reason::Connect || reason_ == Reason::Tls || reason_ == Reason::Login; }
+    bool connectionFailed() const {
+        return reason_ == Reason::Connect || reason_ == Reason::Tls || reason_ == Reason::Login;
+    }
     const QString& transportText() const { return transportText_; }
 
 private:

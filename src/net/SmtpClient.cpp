@@ -61,7 +61,8 @@ QString textOf(ESmtpError::Reason reason, const QString& url, const QString& det
     case ESmtpError::Reason::Connect:
         return QStringLiteral("Não foi possível conectar ao servidor de email %1: %2").arg(url, detail);
     case ESmtpError::Reason::Tls:
-        return QStringLiteral("Falha na conexão segura (TLS) com o servidor de email %1: %2").arg(url, detail);
+        return QStringLiteral("Falha na conexão segura (TLS) com o servidor de email %1: %2")
+            .arg(url, detail);
     case ESmtpError::Reason::Login:
         return QStringLiteral("O servidor de email %1 recusou o usuário ou a senha: %2").arg(url, detail);
     case ESmtpError::Reason::Recipient:
@@ -109,13 +110,15 @@ void SmtpClient::send(const QString& from, const QStringList& recipients, const 
         throw ESmtpError(ESmtpError::Reason::Input, QStringLiteral("Nenhum destinatário informado."));
     for (const QString& recipient : recipients)
         if (!usableAddress(recipient.trimmed()))
-            throw ESmtpError(ESmtpError::Reason::Input,
-                             QStringLiteral("Endereço de destinatário inválido: \"%1\"").arg(recipient.simplified()));
+            throw ESmtpError(
+                ESmtpError::Reason::Input,
+                QStringLiteral("Endereço de destinatário inválido: \"%1\"").arg(recipient.simplified()));
 
     if (!handle_->curl) {
         handle_->curl = curl_easy_init();
         if (!handle_->curl)
-            throw ESmtpError(ESmtpError::Reason::Connect, QStringLiteral("Falha ao iniciar o cliente de email."));
+            throw ESmtpError(ESmtpError::Reason::Connect,
+                             QStringLiteral("Falha ao iniciar o cliente de email."));
     }
     CURL* curl = handle_->curl;
     curl_easy_reset(curl); // keeps the open connection
@@ -138,8 +141,9 @@ void SmtpClient::send(const QString& from, const QStringList& recipients, const 
     QByteArray caBundle;
     if (!server_.extraCaFile.isEmpty()) {
         if (!qv::curl::caBundleWith(server_.extraCaFile, &caBundle))
-            throw ESmtpError(ESmtpError::Reason::Tls,
-                             QStringLiteral("Arquivo de certificados não encontrado: %1").arg(server_.extraCaFile));
+            throw ESmtpError(
+                ESmtpError::Reason::Tls,
+                QStringLiteral("Arquivo de certificados não encontrado: %1").arg(server_.extraCaFile));
         curl_blob blob{caBundle.data(), size_t(caBundle.size()), CURL_BLOB_COPY};
         curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
@@ -177,7 +181,8 @@ void SmtpClient::send(const QString& from, const QStringList& recipients, const 
     if (code == CURLE_OK)
         return;
 
-    const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    const QString detail =
+        errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
     const ESmtpError::Reason reason = reasonOf(code, detail);
     if (reason != ESmtpError::Reason::Recipient)
         disconnect(); // the next message starts on a fresh connection

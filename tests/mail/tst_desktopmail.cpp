@@ -87,16 +87,22 @@ QList<QStringList> TestDesktopMail::handOvers() const {
 void TestDesktopMail::handsOverOneMessagePerRecipient() {
     DesktopMailRoute route(programFolder_->path());
     const QString pdf = files_.filePath(QStringLiteral("export.pdf"));
-    const auto result = route.send({QStringLiteral("compras@cliente.test"), QStringLiteral("a@rep.test;b@rep.test")},
-                                   QStringLiteral("Enviar Relatório"), QStringLiteral("Relatório em Anexo..."),
-                                   QStringLiteral("\"%1\";").arg(pdf));
+    const auto result =
+        route.send({QStringLiteral("compras@cliente.test"), QStringLiteral("a@rep.test;b@rep.test")},
+                   QStringLiteral("Enviar Relatório"), QStringLiteral("Relatório em Anexo..."),
+                   QStringLiteral("\"%1\";").arg(pdf));
     QCOMPARE(result.handedOver, 2);
     QVERIFY(result.failed.isEmpty());
-    const QStringList common{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Enviar Relatório"),
-                             QStringLiteral("--body"), QStringLiteral("Relatório em Anexo..."),
-                             QStringLiteral("--attach"), pdf};
+    const QStringList common{QStringLiteral("--utf8"),
+                             QStringLiteral("--subject"),
+                             QStringLiteral("Enviar Relatório"),
+                             QStringLiteral("--body"),
+                             QStringLiteral("Relatório em Anexo..."),
+                             QStringLiteral("--attach"),
+                             pdf};
     QCOMPARE(handOvers(), QList<QStringList>({common + QStringList{QStringLiteral("compras@cliente.test")},
-                                              common + QStringList{QStringLiteral("a@rep.test"), QStringLiteral("b@rep.test")}}));
+                                              common + QStringList{QStringLiteral("a@rep.test"),
+                                                                   QStringLiteral("b@rep.test")}}));
     QCOMPARE(DesktopMailRoute::summary(result), QStringLiteral("2 E-mails enviados."));
     QVERIFY(!QFile::exists(EmailErrorsFilePath(programFolder_->path())));
 }
@@ -107,19 +113,23 @@ void TestDesktopMail::failuresCountedApartAndWritten() {
                                     QStringLiteral("-x@cliente.test"), QStringLiteral("c@cliente.test")},
                                    QStringLiteral("Aviso"), QStringLiteral("Oi"), QString());
     QCOMPARE(result.handedOver, 2);
-    QCOMPARE(result.failed, QStringList({QStringLiteral("x@recusa.test"), QStringLiteral("-x@cliente.test")}));
-    QVERIFY2(result.errors.value(0).contains(QStringLiteral("no mail client")), qPrintable(result.errors.value(0)));
+    QCOMPARE(result.failed,
+             QStringList({QStringLiteral("x@recusa.test"), QStringLiteral("-x@cliente.test")}));
+    QVERIFY2(result.errors.value(0).contains(QStringLiteral("no mail client")),
+             qPrintable(result.errors.value(0)));
     // The address that looks like an option never reaches the program.
     QCOMPARE(handOvers().size(), 3);
     QCOMPARE(DesktopMailRoute::summary(result),
              QStringLiteral("2 E-mails enviados.\n2 E-mails com falha (ver ErrosEmail.txt)."));
-    QCOMPARE(readAll(EmailErrorsFilePath(programFolder_->path())), QByteArray("x@recusa.test\n-x@cliente.test\n"));
+    QCOMPARE(readAll(EmailErrorsFilePath(programFolder_->path())),
+             QByteArray("x@recusa.test\n-x@cliente.test\n"));
 }
 
 void TestDesktopMail::missingAttachmentFailsEachHandOver() {
     DesktopMailRoute route(programFolder_->path());
-    const auto result = route.send({QStringLiteral("a@cliente.test"), QStringLiteral("b@cliente.test")},
-                                   QStringLiteral("Aviso"), QStringLiteral("Oi"), QStringLiteral("/nao/existe.pdf"));
+    const auto result =
+        route.send({QStringLiteral("a@cliente.test"), QStringLiteral("b@cliente.test")},
+                   QStringLiteral("Aviso"), QStringLiteral("Oi"), QStringLiteral("/nao/existe.pdf"));
     QCOMPARE(result.handedOver, 0);
     QCOMPARE(result.failed.size(), 2);
     QCOMPARE(result.errors.value(0), QStringLiteral("Anexo não encontrado: /nao/existe.pdf"));

@@ -18,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -65,7 +67,8 @@ struct Site {
         sistema->CreateConnections();
         sistema->ConfigureConnections();
         other = db.connect(QStringLiteral("mail-test"));
-        run("insert into CLIENTE (COD_CL, NOME_CL, EMAIL_CL) values (1, 'Alfa Calçados', 'Compras@Alfa.test')");
+        run("insert into CLIENTE (COD_CL, NOME_CL, EMAIL_CL) values (1, 'Alfa Calçados', "
+            "'Compras@Alfa.test')");
         run("insert into CLIENTE (COD_CL, NOME_CL, EMAIL_CL) values (2, 'Beta Sapatos', 'vendas@beta.test')");
         run("insert into CLIENTE (COD_CL, NOME_CL, EMAIL_CL) values (3, 'Sem Email', null)");
         run("insert into CLIENTE (COD_CL, NOME_CL, EMAIL_CL) values (4, 'Vazio', '')");
@@ -94,12 +97,15 @@ class TestEmailWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void recipientListOneLowerCaseEntryInOrder();
     void tickedBoxAddsAllThenChooserOpensAgain();
     void chooserTakesTheFilteredRow();
     void manualAddressAndRemovalByKeyboard();
+    void editorByKeyboard();
+    void editorSizes();
     void validateSend_data();
     void validateSend();
     void smtpRunReadsTheParametersAndLogs();
@@ -107,13 +113,20 @@ private slots:
     void desktopRunCountsHandOversAndFailures();
 
 private:
-    TMDButton* buttonNamed(const char* name) const { return window_->findChild<TMDButton*>(QLatin1String(name)); }
+    TMDButton* buttonNamed(const char* name) const {
+        return window_->findChild<TMDButton*>(QLatin1String(name));
+    }
 
     std::unique_ptr<Site> site_;
     std::unique_ptr<ScriptedMessages> boxes_;
     TfrmEnviarEmailPadrao* window_ = nullptr;
     std::unique_ptr<QWidget> owner_;
+    QTemporaryDir certs_;
 };
+
+void TestEmailWindow::initTestCase() {
+    QVERIFY(LocalPeer::makeTestCa(certs_.path(), QStringLiteral("good")));
+}
 
 void TestEmailWindow::init() {
     site_ = std::make_unique<Site>();
@@ -137,12 +150,13 @@ void TestEmailWindow::recipientListOneLowerCaseEntryInOrder() {
     QVERIFY(list.AddAddress(QStringLiteral("Zeca@Loja.test"), QStringLiteral("Manual")));
     QVERIFY(!list.AddAddress(QStringLiteral("zeca@loja.test"), QStringLiteral("Cliente")));
     QVERIFY(!list.AddAddress(QString(), QStringLiteral("Manual")));
-    QCOMPARE(list.AddAddresses({QStringLiteral("bia@loja.test"), QStringLiteral(""), QStringLiteral("ZECA@loja.test"),
-                                QStringLiteral("Ana@loja.test"), QStringLiteral("ana@LOJA.test")},
+    QCOMPARE(list.AddAddresses({QStringLiteral("bia@loja.test"), QStringLiteral(""),
+                                QStringLiteral("ZECA@loja.test"), QStringLiteral("Ana@loja.test"),
+                                QStringLiteral("ana@LOJA.test")},
                                QStringLiteral("Cliente")),
              2);
-    QCOMPARE(list.addresses(),
-             QStringList({QStringLiteral("ana@loja.test"), QStringLiteral("bia@loja.test"), QStringLiteral("zeca@loja.test")}));
+    QCOMPARE(list.addresses(), QStringList({QStringLiteral("ana@loja.test"), QStringLiteral("bia@loja.test"),
+                                            QStringLiteral("zeca@loja.test")}));
     QCOMPARE(list.entry(2).type, QStringLiteral("Manual"));
     QCOMPARE(list.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Endereço"));
     QCOMPARE(list.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Tipo"));
@@ -215,6 +229,44 @@ void TestEmailWindow::manualAddressAndRemovalByKeyboard() {
     QCOMPARE(window_->tabs()->currentIndex(), 1);
 }
 
+void TestEmailWindow::editorByKeyboard() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(window_->recipientGrid(), Qt::Key_2, Qt::ControlModifier);
+    QTextEdit* edit = window_->editor()->edit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Oi"));
+    // Enter is a new paragraph here, not the window's move to the next field.
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("forte"));
+    QCOMPARE(window_->editor()->plainText(), QStringLiteral("Oi\nforte"));
+    const QString html = window_->BodyHtml();
+    QVERIFY2(html.contains(QStringLiteral("font-weight:700;\">forte</span>")), qPrintable(html));
+    QVERIFY(!html.contains(QStringLiteral("<body")));
+    // Tab leaves the editor instead of typing a tab.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != edit);
+    QCOMPARE(window_->editor()->plainText(), QStringLiteral("Oi\nforte"));
+}
+
+void TestEmailWindow::editorSizes() {
+    QComboBox* sizes = window_->editor()->sizeCombo();
+    QStringList names;
+    for (int i = 0; i < sizes->count(); ++i)
+        names << sizes->itemText(i);
+    QCOMPARE(names, QStringList({QStringLiteral("Pequena"), QStringLiteral("Média"), QStringLiteral("Normal"),
+                                 QStringLiteral("Maior"), QStringLiteral("Grande"),
+                                 QStringLiteral("Extra Grande")}));
+    QTextEdit* edit = window_->editor()->edit();
+    sizes->setCurrentIndex(5);
+    emit sizes->activated(5); // "Extra Grande": size 7
+    QTest::keyClicks(edit, QStringLiteral("grande"));
+    QCOMPARE(edit->currentFont().pointSizeF(), MailEditor::pointSizeOfHtmlSize(7));
+    QVERIFY(MailEditor::pointSizeOfHtmlSize(5) > MailEditor::pointSizeOfHtmlSize(3));
+}
+
 void TestEmailWindow::validateSend_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("recipient");
@@ -223,8 +275,8 @@ void TestEmailWindow::validateSend_data() {
     QTest::addColumn<QString>("warning");
     QTest::newRow("blank password") << QStringLiteral("  ") << true << QStringLiteral("Oi") << false
                                     << QStringLiteral("Informe a Senha do SMTP.");
-    QTest::newRow("blank password, desktop route") << QString() << true << QStringLiteral("Oi") << true
-                                                   << QStringLiteral("Informe a Senha do SMTP.");
+    QTest::newRow("blank password, desktop route")
+        << QString() << true << QStringLiteral("Oi") << true << QStringLiteral("Informe a Senha do SMTP.");
     QTest::newRow("no recipient") << QStringLiteral("x") << false << QStringLiteral("Oi") << false
                                   << QStringLiteral("O campo Enviar Para deve ser preenchido!");
     QTest::newRow("no subject") << QStringLiteral("x") << true << QString() << false
@@ -254,14 +306,17 @@ void TestEmailWindow::validateSend() {
 void TestEmailWindow::smtpRunReadsTheParametersAndLogs() {
     QTemporaryDir out;
     LocalPeer peer(QStringLiteral("smtp_peer.py"),
-                   {QStringLiteral("--out"), out.path(), QStringLiteral("--user"), QStringLiteral("loja@quorvel.test"),
+                   {QStringLiteral("--out"), out.path(), QStringLiteral("--mode"), QStringLiteral("tls"),
+                    QStringLiteral("--cert"), certs_.filePath(QStringLiteral("good-server.pem")),
+                    QStringLiteral("--key"), certs_.filePath(QStringLiteral("good-server.key")),
+                    QStringLiteral("--user"), QStringLiteral("loja@quorvel.test"),
                     QStringLiteral("--password"), QStringLiteral("segredo")});
     QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
     // The parameters as they stand when the screen opens are not the ones of the run.
     site_->setSmtp(QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
     site_->setSmtp(QStringLiteral("PORTA"), QString::number(LocalPeer::unusedPort()));
-    site_->setSmtp(QStringLiteral("AUTENTICAR"), QStringLiteral("1"));
     site_->setSmtp(QStringLiteral("SSL"), QStringLiteral("N"));
+    site_->setSmtp(QStringLiteral("AUTENTICAR"), QStringLiteral("1"));
     site_->setSmtp(QStringLiteral("USUARIO"), QStringLiteral("loja@quorvel.test"));
     site_->setSmtp(QStringLiteral("EMAIL_REMETENTE"), QStringLiteral("loja@quorvel.test"));
     site_->setSmtp(QStringLiteral("NOME_REMETENTE"), QStringLiteral("Loja"));
@@ -278,6 +333,11 @@ void TestEmailWindow::smtpRunReadsTheParametersAndLogs() {
     window_->editor()->insertImageFile(logo);
 
     site_->setSmtp(QStringLiteral("PORTA"), QString::number(peer.port()));
+    site_->setSmtp(QStringLiteral("SSL"), QStringLiteral("S"));
+    // This workstation trusts the server's authority through Parametros.ini.
+    site_->folder.writeStandard(
+        site_->db.connectionString(),
+        QStringLiteral("[Email]\nArquivoCA=%1\n").arg(certs_.filePath(QStringLiteral("good-ca.pem"))));
     PfEnvioEmail& dialog = window_->sendDialog();
     dialog.setPassword(QStringLiteral("segredo"));
     dialog.btEnviarEmailsClick();
@@ -293,9 +353,11 @@ void TestEmailWindow::smtpRunReadsTheParametersAndLogs() {
     QCOMPARE(message.value(QStringLiteral("subject")).toString(), QStringLiteral("Promoção"));
     const QJsonArray parts = message.value(QStringLiteral("parts")).toArray();
     QCOMPARE(parts.size(), 3);
-    QCOMPARE(parts.at(0).toObject().value(QStringLiteral("content_id")).toString(), QStringLiteral("<000001>"));
+    QCOMPARE(parts.at(0).toObject().value(QStringLiteral("content_id")).toString(),
+             QStringLiteral("<000001>"));
     const QString html = parts.at(2).toObject().value(QStringLiteral("text")).toString();
-    QVERIFY2(html.contains(QStringLiteral("src=\"cid:000001\"")) && html.contains(QStringLiteral("Olá")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("src=\"cid:000001\"")) && html.contains(QStringLiteral("Olá")),
+             qPrintable(html));
     QCOMPARE(dialog.sendButton()->text(), QStringLiteral("Enviar Emails"));
     QVERIFY(dialog.sendButton()->isEnabled());
 }
@@ -339,7 +401,8 @@ void TestEmailWindow::desktopRunCountsHandOversAndFailures() {
 
     QCOMPARE(boxes_->boxes().size(), 1);
     QCOMPARE(boxes_->boxes().at(0).kind, MessageKind::Info);
-    QCOMPARE(boxes_->lastText(), QStringLiteral("2 E-mails enviados.\n1 E-mails com falha (ver ErrosEmail.txt)."));
+    QCOMPARE(boxes_->lastText(),
+             QStringLiteral("2 E-mails enviados.\n1 E-mails com falha (ver ErrosEmail.txt)."));
     QFile errors(site_->folder.filePath(QStringLiteral("ErrosEmail.txt")));
     QVERIFY(errors.open(QIODevice::ReadOnly));
     QCOMPARE(errors.readAll(), QByteArray("b@recusa.test\n"));

@@ -32,7 +32,7 @@ private:
 void TestMailMessage::initTestCase() {
     QVERIFY(dir_.isValid());
     for (const QString& name : {QStringLiteral("a.png"), QStringLiteral("b.jpg"), QStringLiteral("c&d.png"),
-                               QStringLiteral("outro.png")}) {
+                                QStringLiteral("outro.png")}) {
         QFile f(file(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("image bytes");
@@ -51,13 +51,16 @@ void TestMailMessage::embedImages_data() {
     const QString other = file(QStringLiteral("outro.png"));
     QTest::newRow("two inserted images numbered in order")
         << QStringLiteral("<p><img src=\"%1\" /> e <img src=\"%2\" /></p>").arg(a, b) << QStringList{a, b}
-        << QStringLiteral("<p><img src=\"cid:000001\" /> e <img src=\"cid:000002\" /></p>") << QStringList{a, b};
+        << QStringLiteral("<p><img src=\"cid:000001\" /> e <img src=\"cid:000002\" /></p>")
+        << QStringList{a, b};
     QTest::newRow("same image twice gets two ids")
         << QStringLiteral("<img src=\"%1\"><img src=\"%1\">").arg(a) << QStringList{a}
         << QStringLiteral("<img src=\"cid:000001\"><img src=\"cid:000002\">") << QStringList{a, a};
     QTest::newRow("web image stays a link")
-        << QStringLiteral("<img src=\"https://example.test/logo.png\"><img src=\"%1\">").arg(a) << QStringList{a}
-        << QStringLiteral("<img src=\"https://example.test/logo.png\"><img src=\"cid:000001\">") << QStringList{a};
+        << QStringLiteral("<img src=\"https://example.test/logo.png\"><img src=\"%1\">").arg(a)
+        << QStringList{a}
+        << QStringLiteral("<img src=\"https://example.test/logo.png\"><img src=\"cid:000001\">")
+        << QStringList{a};
     QTest::newRow("local file the operator did not insert stays as it is")
         << QStringLiteral("<img src=\"%1\">").arg(other) << QStringList{a}
         << QStringLiteral("<img src=\"%1\">").arg(other) << QStringList{};
@@ -67,11 +70,13 @@ void TestMailMessage::embedImages_data() {
         << QStringLiteral("<img src=\"%1\">").arg(file(QStringLiteral("sumiu.png"))) << QStringList{};
     QTest::newRow("file URL and escaped ampersand")
         << QStringLiteral("<img src=\"%1\"><img src=\"%2\">")
-               .arg(QUrl::fromLocalFile(a).toString(), QString(amp).replace(QLatin1String("&"), QLatin1String("&amp;")))
+               .arg(QUrl::fromLocalFile(a).toString(),
+                    QString(amp).replace(QLatin1String("&"), QLatin1String("&amp;")))
         << QStringList{a, amp} << QStringLiteral("<img src=\"cid:000001\"><img src=\"cid:000002\">")
         << QStringList{a, amp};
-    QTest::newRow("src outside an image is text") << QStringLiteral("<p>src=\"%1\"</p>").arg(a) << QStringList{a}
-                                                  << QStringLiteral("<p>src=\"%1\"</p>").arg(a) << QStringList{};
+    QTest::newRow("src outside an image is text")
+        << QStringLiteral("<p>src=\"%1\"</p>").arg(a) << QStringList{a}
+        << QStringLiteral("<p>src=\"%1\"</p>").arg(a) << QStringList{};
 }
 
 void TestMailMessage::embedImages() {
@@ -146,12 +151,13 @@ void TestMailMessage::lineBreaksRefused_data() {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("field");
-    QTest::newRow("subject with line feed") << QStringLiteral("Oi\nBcc: x@y.test") << QStringLiteral("a@b.test")
-                                            << QStringLiteral("Assunto");
-    QTest::newRow("subject with carriage return") << QStringLiteral("Oi\r") << QStringLiteral("a@b.test")
-                                                  << QStringLiteral("Assunto");
-    QTest::newRow("recipient with line feed") << QStringLiteral("Oi") << QStringLiteral("a@b.test\nBcc: x@y.test")
-                                              << QStringLiteral("Destinatário");
+    QTest::newRow("subject with line feed")
+        << QStringLiteral("Oi\nBcc: x@y.test") << QStringLiteral("a@b.test") << QStringLiteral("Assunto");
+    QTest::newRow("subject with carriage return")
+        << QStringLiteral("Oi\r") << QStringLiteral("a@b.test") << QStringLiteral("Assunto");
+    QTest::newRow("recipient with line feed")
+        << QStringLiteral("Oi") << QStringLiteral("a@b.test\nBcc: x@y.test")
+        << QStringLiteral("Destinatário");
 }
 
 void TestMailMessage::lineBreaksRefused() {
@@ -168,7 +174,8 @@ void TestMailMessage::lineBreaksRefused() {
     } catch (const ESmtpError& error) {
         QCOMPARE(error.reason(), ESmtpError::Reason::Input);
         QCOMPARE(error.text(),
-                 QStringLiteral("O campo %1 não pode conter quebras de linha nem caracteres de controle.").arg(field));
+                 QStringLiteral("O campo %1 não pode conter quebras de linha nem caracteres de controle.")
+                     .arg(field));
     }
 }
 

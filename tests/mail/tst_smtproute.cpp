@@ -75,8 +75,8 @@ std::unique_ptr<LocalPeer> TestSmtpRoute::startServer(const QString& mode, const
     out_ = std::make_unique<QTemporaryDir>();
     programFolder_ = std::make_unique<QTemporaryDir>();
     log_.clear();
-    QStringList arguments{QStringLiteral("--out"), out_->path(), QStringLiteral("--mode"), mode,
-                          QStringLiteral("--user"), user, QStringLiteral("--password"), password};
+    QStringList arguments{QStringLiteral("--out"),  out_->path(), QStringLiteral("--mode"),     mode,
+                          QStringLiteral("--user"), user,         QStringLiteral("--password"), password};
     if (mode == QLatin1String("tls"))
         arguments << QStringLiteral("--cert") << certs_.filePath(QStringLiteral("good-server.pem"))
                   << QStringLiteral("--key") << certs_.filePath(QStringLiteral("good-server.key"));
@@ -85,16 +85,19 @@ std::unique_ptr<LocalPeer> TestSmtpRoute::startServer(const QString& mode, const
 
 SmtpSettings TestSmtpRoute::settingsFor(const LocalPeer& peer, bool ssl) const {
     SmtpSettings settings = SmtpSettings::fromGroup(
-        {QStringLiteral("HOST=127.0.0.1"), QStringLiteral("PORTA=%1").arg(peer.port()), QStringLiteral("USUARIO=") + user,
-         QStringLiteral("EMAIL_REMETENTE=") + user, QStringLiteral("NOME_REMETENTE=Calçados Serra Azul"),
-         QStringLiteral("SSL=") + (ssl ? QStringLiteral("S") : QStringLiteral("N")), QStringLiteral("AUTENTICAR=1")});
+        {QStringLiteral("HOST=127.0.0.1"), QStringLiteral("PORTA=%1").arg(peer.port()),
+         QStringLiteral("USUARIO=") + user, QStringLiteral("EMAIL_REMETENTE=") + user,
+         QStringLiteral("NOME_REMETENTE=Calçados Serra Azul"),
+         QStringLiteral("SSL=") + (ssl ? QStringLiteral("S") : QStringLiteral("N")),
+         QStringLiteral("AUTENTICAR=1")});
     settings.extraCaFile = certs_.filePath(QStringLiteral("good-ca.pem"));
     return settings;
 }
 
 QJsonObject TestSmtpRoute::received(int number) const {
     return QJsonDocument::fromJson(
-               readAll(QDir(out_->path()).filePath(QStringLiteral("%1.json").arg(number, 3, 10, QLatin1Char('0')))))
+               readAll(QDir(out_->path())
+                           .filePath(QStringLiteral("%1.json").arg(number, 3, 10, QLatin1Char('0')))))
         .object();
 }
 
@@ -135,7 +138,8 @@ void TestSmtpRoute::messagePerRecipientInPartOrder() {
                                 QStringLiteral("   Email enviado com sucesso para a@rep.test;b@rep.test")}));
     QVERIFY(!QFile::exists(EmailErrorsFilePath(programFolder_->path())));
     QCOMPARE(receivedCount(), 2);
-    QCOMPARE(received(1).value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray({QStringLiteral("compras@cliente.test")}));
+    QCOMPARE(received(1).value(QStringLiteral("rcpt_tos")).toArray(),
+             QJsonArray({QStringLiteral("compras@cliente.test")}));
     QCOMPARE(received(2).value(QStringLiteral("rcpt_tos")).toArray(),
              QJsonArray({QStringLiteral("a@rep.test"), QStringLiteral("b@rep.test")}));
 
@@ -144,14 +148,17 @@ void TestSmtpRoute::messagePerRecipientInPartOrder() {
         QCOMPARE(message.value(QStringLiteral("login")).toString(), user);
         QCOMPARE(message.value(QStringLiteral("mail_from")).toString(), user);
         QCOMPARE(message.value(QStringLiteral("subject")).toString(), draft.subject);
-        QCOMPARE(message.value(QStringLiteral("from")).toString(), QStringLiteral("Calçados Serra Azul <%1>").arg(user));
+        QCOMPARE(message.value(QStringLiteral("from")).toString(),
+                 QStringLiteral("Calçados Serra Azul <%1>").arg(user));
         QCOMPARE(message.value(QStringLiteral("reply_to")).toString(), user);
         QVERIFY(message.value(QStringLiteral("has_date")).toBool());
         QCOMPARE(message.value(QStringLiteral("content_type")).toString(), QStringLiteral("multipart/mixed"));
 
         const QJsonArray parts = message.value(QStringLiteral("parts")).toArray();
         QCOMPARE(parts.size(), 5);
-        const auto part = [&](int i, const char* key) { return parts.at(i).toObject().value(QLatin1String(key)); };
+        const auto part = [&](int i, const char* key) {
+            return parts.at(i).toObject().value(QLatin1String(key));
+        };
         QCOMPARE(part(0, "type").toString(), QStringLiteral("application/pdf"));
         QCOMPARE(part(0, "disposition").toString(), QStringLiteral("attachment"));
         QCOMPARE(part(0, "filename").toString(), QStringLiteral("export.pdf"));
@@ -168,7 +175,8 @@ void TestSmtpRoute::messagePerRecipientInPartOrder() {
         QCOMPARE(part(3, "text").toString().trimmed(), QString());
         QCOMPARE(part(4, "type").toString(), QStringLiteral("text/html"));
         const QString html = part(4, "text").toString();
-        QVERIFY2(html.contains(QStringLiteral("<img src=\"cid:000001\" /><img src=\"cid:000002\" />")), qPrintable(html));
+        QVERIFY2(html.contains(QStringLiteral("<img src=\"cid:000001\" /><img src=\"cid:000002\" />")),
+                 qPrintable(html));
         QVERIFY(html.contains(QStringLiteral("https://example.test/marca.png")));
         QVERIFY(html.contains(QStringLiteral("Relatório em Anexo...")));
         QVERIFY(!html.contains(files_.path()));
@@ -180,8 +188,9 @@ void TestSmtpRoute::oneRecipientFailsOthersGoOut_data() {
     QTest::addColumn<QString>("attachment");
     QTest::addColumn<QString>("errorStart");
     QTest::addColumn<int>("delivered");
-    QTest::newRow("recipient refused by the server") << QStringLiteral("nao@cliente.test") << QString()
-                                                     << QStringLiteral("O servidor de email recusou o endereço") << 2;
+    QTest::newRow("recipient refused by the server")
+        << QStringLiteral("nao@cliente.test") << QString()
+        << QStringLiteral("O servidor de email recusou o endereço") << 2;
     QTest::newRow("address that is not plain") << QStringLiteral("Fulano <f@cliente.test>") << QString()
                                                << QStringLiteral("Endereço de email inválido") << 2;
     QTest::newRow("unreadable attachment fails every message")
@@ -194,7 +203,8 @@ void TestSmtpRoute::oneRecipientFailsOthersGoOut() {
     QFETCH(QString, attachment);
     QFETCH(QString, errorStart);
     QFETCH(int, delivered);
-    const auto peer = startServer(QStringLiteral("plain"), {QStringLiteral("--refuse"), QStringLiteral("nao@cliente.test")});
+    const auto peer = startServer(QStringLiteral("plain"),
+                                  {QStringLiteral("--refuse"), QStringLiteral("nao@cliente.test")});
     QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
     writeFile(EmailErrorsFilePath(programFolder_->path()), "from an earlier run\n");
 
@@ -210,10 +220,12 @@ void TestSmtpRoute::oneRecipientFailsOthersGoOut() {
     QCOMPARE(receivedCount(), delivered);
     const QStringList failed = delivered ? QStringList{bad} : draft.recipients;
     QCOMPARE(result.failed, failed);
-    QCOMPARE(QString::fromUtf8(readAll(EmailErrorsFilePath(programFolder_->path()))), failed.join(u'\n') + u'\n');
+    QCOMPARE(QString::fromUtf8(readAll(EmailErrorsFilePath(programFolder_->path()))),
+             failed.join(u'\n') + u'\n');
     const qsizetype at = log_.indexOf(QStringLiteral("   Falha no envio para ") + bad);
     QVERIFY2(at >= 0, qPrintable(log_.join(u'\n')));
-    QVERIFY2(log_.value(at + 1).startsWith(QStringLiteral("   ERRO: ") + errorStart), qPrintable(log_.value(at + 1)));
+    QVERIFY2(log_.value(at + 1).startsWith(QStringLiteral("   ERRO: ") + errorStart),
+             qPrintable(log_.value(at + 1)));
     QVERIFY(log_.contains(QStringLiteral("   Enviando email para c@cliente.test")));
 }
 
@@ -265,13 +277,16 @@ void TestSmtpRoute::portsAndSecurity_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<int>("expectedPort");
     QTest::addColumn<SmtpSecurity>("security");
-    QTest::newRow("SSL, 587 becomes 465") << QStringLiteral("S") << QStringLiteral("587") << 465 << SmtpSecurity::Implicit;
-    QTest::newRow("SSL, 25 becomes 465") << QStringLiteral("S") << QStringLiteral("25") << 465 << SmtpSecurity::Implicit;
-    QTest::newRow("SSL, 2525 stays") << QStringLiteral("S") << QStringLiteral("2525") << 2525 << SmtpSecurity::Implicit;
-    QTest::newRow("no SSL, 587 stays") << QStringLiteral("N") << QStringLiteral("587") << 587
-                                       << SmtpSecurity::Opportunistic;
-    QTest::newRow("lower-case s is not SSL") << QStringLiteral("s") << QStringLiteral("25") << 25
-                                             << SmtpSecurity::Opportunistic;
+    QTest::newRow("SSL, 587 becomes 465")
+        << QStringLiteral("S") << QStringLiteral("587") << 465 << SmtpSecurity::Implicit;
+    QTest::newRow("SSL, 25 becomes 465")
+        << QStringLiteral("S") << QStringLiteral("25") << 465 << SmtpSecurity::Implicit;
+    QTest::newRow("SSL, 2525 stays") << QStringLiteral("S") << QStringLiteral("2525") << 2525
+                                     << SmtpSecurity::Implicit;
+    QTest::newRow("no SSL, 587 stays")
+        << QStringLiteral("N") << QStringLiteral("587") << 587 << SmtpSecurity::Opportunistic;
+    QTest::newRow("lower-case s is not SSL")
+        << QStringLiteral("s") << QStringLiteral("25") << 25 << SmtpSecurity::Opportunistic;
 }
 
 void TestSmtpRoute::portsAndSecurity() {
@@ -279,9 +294,9 @@ void TestSmtpRoute::portsAndSecurity() {
     QFETCH(QString, port);
     QFETCH(int, expectedPort);
     QFETCH(SmtpSecurity, security);
-    const SmtpSettings settings = SmtpSettings::fromGroup({QStringLiteral("HOST=mail.test"), QStringLiteral("PORTA=") + port,
-                                                           QStringLiteral("SSL=") + ssl, QStringLiteral("AUTENTICAR=0"),
-                                                           QStringLiteral("VERSAO_SSL=2")});
+    const SmtpSettings settings = SmtpSettings::fromGroup(
+        {QStringLiteral("HOST=mail.test"), QStringLiteral("PORTA=") + port, QStringLiteral("SSL=") + ssl,
+         QStringLiteral("AUTENTICAR=0"), QStringLiteral("VERSAO_SSL=2")});
     const SmtpServer server = settings.server(QStringLiteral("x"));
     QCOMPARE(server.port, expectedPort);
     QCOMPARE(server.security, security);
@@ -310,7 +325,8 @@ void TestSmtpRoute::makerAccountUsesItsStoredPassword() {
     QTemporaryDir folder;
     QFile credentials(QDir(folder.path()).filePath(Credentials::fileName()));
     QVERIFY(credentials.open(QIODevice::WriteOnly));
-    credentials.write("[Credenciais]\nEMAIL_CONTA_FABRICANTE=envio@fabricante.test\nEMAIL_SENHA_FABRICANTE=guardada\n");
+    credentials.write(
+        "[Credenciais]\nEMAIL_CONTA_FABRICANTE=envio@fabricante.test\nEMAIL_SENHA_FABRICANTE=guardada\n");
     credentials.close();
     QVERIFY(credentials.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     const Credentials store(folder.path());

@@ -54,8 +54,8 @@ void TestSmtpClient::initTestCase() {
 
 std::unique_ptr<LocalPeer> TestSmtpClient::startServer(const QString& mode, const QStringList& extra) {
     out_ = std::make_unique<QTemporaryDir>();
-    QStringList arguments{QStringLiteral("--out"), out_->path(), QStringLiteral("--mode"), mode,
-                          QStringLiteral("--user"), user, QStringLiteral("--password"), password};
+    QStringList arguments{QStringLiteral("--out"),  out_->path(), QStringLiteral("--mode"),     mode,
+                          QStringLiteral("--user"), user,         QStringLiteral("--password"), password};
     if (mode == QLatin1String("tls") || mode == QLatin1String("starttls"))
         arguments << QStringLiteral("--cert") << certs_.filePath(QStringLiteral("good-server.pem"))
                   << QStringLiteral("--key") << certs_.filePath(QStringLiteral("good-server.key"));
@@ -123,29 +123,29 @@ void TestSmtpClient::failures_data() {
 
     const QString good = QStringLiteral("good-ca.pem");
     const QString wrong = QStringLiteral("wrong-ca.pem");
-    QTest::newRow("refused connection") << QStringLiteral("plain") << SmtpSecurity::Opportunistic << good << password
-                                        << true << ESmtpError::Reason::Connect
-                                        << QStringLiteral("Não foi possível conectar ao servidor de email");
-    QTest::newRow("server never greets") << QStringLiteral("silent") << SmtpSecurity::Opportunistic << good
-                                         << password << false << ESmtpError::Reason::Connect
-                                         << QStringLiteral("Não foi possível conectar ao servidor de email");
+    QTest::newRow("refused connection")
+        << QStringLiteral("plain") << SmtpSecurity::Opportunistic << good << password << true
+        << ESmtpError::Reason::Connect << QStringLiteral("Não foi possível conectar ao servidor de email");
+    QTest::newRow("server never greets")
+        << QStringLiteral("silent") << SmtpSecurity::Opportunistic << good << password << false
+        << ESmtpError::Reason::Connect << QStringLiteral("Não foi possível conectar ao servidor de email");
     QTest::newRow("bad password") << QStringLiteral("plain") << SmtpSecurity::Opportunistic << good
                                   << QStringLiteral("errada") << false << ESmtpError::Reason::Login
                                   << QStringLiteral("O servidor de email");
-    QTest::newRow("implicit TLS, unknown CA") << QStringLiteral("tls") << SmtpSecurity::Implicit << wrong << password
-                                              << false << ESmtpError::Reason::Tls
-                                              << QStringLiteral("Falha na conexão segura (TLS)");
-    QTest::newRow("implicit TLS, system store only") << QStringLiteral("tls") << SmtpSecurity::Implicit << QString()
-                                                     << password << false << ESmtpError::Reason::Tls
-                                                     << QStringLiteral("Falha na conexão segura (TLS)");
+    QTest::newRow("implicit TLS, unknown CA")
+        << QStringLiteral("tls") << SmtpSecurity::Implicit << wrong << password << false
+        << ESmtpError::Reason::Tls << QStringLiteral("Falha na conexão segura (TLS)");
+    QTest::newRow("implicit TLS, system store only")
+        << QStringLiteral("tls") << SmtpSecurity::Implicit << QString() << password << false
+        << ESmtpError::Reason::Tls << QStringLiteral("Falha na conexão segura (TLS)");
     // Offered STARTTLS is not optional: a certificate that does not verify ends the connection
     // rather than falling back to sending the password in the clear.
-    QTest::newRow("STARTTLS, unknown CA") << QStringLiteral("starttls") << SmtpSecurity::Opportunistic << wrong
-                                          << password << false << ESmtpError::Reason::Tls
-                                          << QStringLiteral("Falha na conexão segura (TLS)");
-    QTest::newRow("implicit TLS against a plain server") << QStringLiteral("plain") << SmtpSecurity::Implicit << good
-                                                         << password << false << ESmtpError::Reason::Tls
-                                                         << QStringLiteral("Falha na conexão segura (TLS)");
+    QTest::newRow("STARTTLS, unknown CA")
+        << QStringLiteral("starttls") << SmtpSecurity::Opportunistic << wrong << password << false
+        << ESmtpError::Reason::Tls << QStringLiteral("Falha na conexão segura (TLS)");
+    QTest::newRow("implicit TLS against a plain server")
+        << QStringLiteral("plain") << SmtpSecurity::Implicit << good << password << false
+        << ESmtpError::Reason::Tls << QStringLiteral("Falha na conexão segura (TLS)");
 }
 
 void TestSmtpClient::failures() {
@@ -180,7 +180,8 @@ void TestSmtpClient::failures() {
 }
 
 void TestSmtpClient::recipientRefusedLeavesTheClientUsable() {
-    const auto peer = startServer(QStringLiteral("plain"), {QStringLiteral("--refuse"), QStringLiteral("nao@quorvel.test")});
+    const auto peer = startServer(QStringLiteral("plain"),
+                                  {QStringLiteral("--refuse"), QStringLiteral("nao@quorvel.test")});
     QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
     SmtpClient smtp(serverFor(*peer, SmtpSecurity::Opportunistic));
     try {
@@ -193,7 +194,8 @@ void TestSmtpClient::recipientRefusedLeavesTheClientUsable() {
     }
     smtp.send(user, {QStringLiteral("sim@quorvel.test")}, simpleMessage("Aceito"));
     QCOMPARE(receivedCount(), 1);
-    QCOMPARE(received(1).value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray({QStringLiteral("sim@quorvel.test")}));
+    QCOMPARE(received(1).value(QStringLiteral("rcpt_tos")).toArray(),
+             QJsonArray({QStringLiteral("sim@quorvel.test")}));
 }
 
 void TestSmtpClient::severalMessagesOnOneClient() {
@@ -201,7 +203,8 @@ void TestSmtpClient::severalMessagesOnOneClient() {
     QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
     SmtpClient smtp(serverFor(*peer, SmtpSecurity::Implicit));
     for (int i = 1; i <= 3; ++i)
-        smtp.send(user, {QStringLiteral("c%1@quorvel.test").arg(i)}, simpleMessage("M" + QByteArray::number(i)));
+        smtp.send(user, {QStringLiteral("c%1@quorvel.test").arg(i)},
+                  simpleMessage("M" + QByteArray::number(i)));
     smtp.disconnect();
     smtp.send(user, {QStringLiteral("c4@quorvel.test")}, simpleMessage("M4"));
     QCOMPARE(receivedCount(), 4);
@@ -212,8 +215,10 @@ void TestSmtpClient::severalMessagesOnOneClient() {
 void TestSmtpClient::unsafeAddressesRefusedBeforeConnecting_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("line feed in recipient") << user << QStringLiteral("a@quorvel.test\nRCPT TO:<b@quorvel.test>");
-    QTest::newRow("carriage return in sender") << QStringLiteral("loja@quorvel.test\rDATA") << QStringLiteral("a@x.test");
+    QTest::newRow("line feed in recipient")
+        << user << QStringLiteral("a@quorvel.test\nRCPT TO:<b@quorvel.test>");
+    QTest::newRow("carriage return in sender")
+        << QStringLiteral("loja@quorvel.test\rDATA") << QStringLiteral("a@x.test");
     QTest::newRow("bracket adds a parameter") << user << QStringLiteral("a@quorvel.test> NOTIFY=NEVER");
     QTest::newRow("empty recipient") << user << QStringLiteral("  ");
 }
