@@ -80,6 +80,12 @@ TfrmLoteCxUnit::TfrmLoteCxUnit(QWidget* owner, const QString& caminhoTela, TSist
     pfPesq_ = new PfPesq(*data_, this);
     pfResumoEtiq_ = new PfResumoEtiq(*data_, this);
     connectHandlers();
+    station_->AttachWindow(
+        this, edCodBar_, [this](int key) { FormKeyDown(key); },
+        [this](const QString& code) {
+            edCodBar_->setText(code);
+            scanText(code);
+        });
     resize(1185, 525);
 }
 
@@ -416,7 +422,16 @@ void TfrmLoteCxUnit::edCodBarKeyPress(int& key, Qt::KeyboardModifiers modifiers)
     if (!isEnter(key))
         return;
     key = 0;
-    const QString text = edCodBar_->text();
+    scanText(edCodBar_->text());
+}
+
+void TfrmLoteCxUnit::scanText(const QString& text) {
+    bool command = false;
+    if (!RunGuarded([&] { command = station_->HandleCommand(text); }) || command) {
+        edCodBar_->clear();
+        edCodBar_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     ScanResult result;
     const bool finished = RunGuarded([&] {
         result = data_->ProcessScan(text);

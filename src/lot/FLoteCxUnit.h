@@ -51,6 +51,8 @@ private:
     void connectHandlers();
 
     void edCodBarKeyPress(int& key, Qt::KeyboardModifiers modifiers);
+    // The road of one read: a command barcode, or a box code for the lot.
+    void scanText(const QString& text);
     // F2..F8 press their buttons, whatever modifiers are held; true when the key was one of them.
     bool FormKeyDown(int key);
     QPushButton* buttonForKey(int key) const;

@@ -2,7 +2,11 @@
 
 #include "lot/LotJournal.h"
 #include "lot/LoteCxUnitData.h"
+#include "lot/ScannerInputFilter.h"
+#include "kit/Guard.h"
 #include "utils/MessageBoxes.h"
+
+#include <QWidget>
 
 #include <memory>
 
@@ -43,4 +47,53 @@ void LotStation::OfferJournalRestore() {
     if (outcome.refused > 0)
         report += QStringLiteral(" %1 leitura(s) recusada(s) agora; veja os Códigos Atualizados.").arg(outcome.refused);
     ShowInfo(report);
+}
+
+void LotStation::AttachWindow(QWidget* window, QWidget* barcodeField, std::function<void(int)> pressKey,
+                              std::function<void(const QString&)> scan) {
+    pressKey_ = std::move(pressKey);
+    if (!settings_.burstFilter)
+        return;
+    filter_ = new ScannerInputFilter(
+        window, barcodeField, {settings_.burstKeyGapMs, settings_.burstMinLength, settings_.burstEndMs}, this);
+    filter_->setScanHandler(std::move(scan));
+    filter_->setIncompleteHandler([this](const QString& text) {
+        RunGuarded([&] { data_.LogRefusal(text, QStringLiteral("Leitura incompleta (sem Enter): descartada.")); });
+    });
+}
+
+bool LotStation::HandleCommand(const QString& text) {
+    const bool wasArmed = std::exchange(removalArmed_, false);
+    if (!settings_.commands || !text.startsWith(settings_.commandPrefix, Qt::CaseInsensitive))
+        return false;
+    const QString name = text.mid(settings_.commandPrefix.size()).trimmed().toUpper();
+    static const QList<std::pair<QString, int>> keys{
+        {QStringLiteral("PESQUISAR"), Qt::Key_F2}, {QStringLiteral("NOVO"), Qt::Key_F3},
+        {QStringLiteral("GRAVAR"), Qt::Key_F4},    {QStringLiteral("RESUMO"), Qt::Key_F6},
+        {QStringLiteral("IMPRIMIR"), Qt::Key_F7},  {QStringLiteral("FECHAR"), Qt::Key_F8},
+    };
+    for (const auto& [command, key] : keys) {
+        if (name == command) {
+            if (pressKey_)
+                pressKey_(key);
+            return true;
+        }
+    }
+    if (name != QLatin1String("EXCLUIR")) {
+        data_.LogRefusal(text, QStringLiteral("Comando desconhecido."));
+        return true;
+    }
+    const qint64 last = data_.LastAcceptedBox();
+    if (last == 0) {
+        data_.LogRefusal(text, QStringLiteral("Nenhuma caixa aceita para excluir."));
+        return true;
+    }
+    if (!wasArmed) {
+        removalArmed_ = true;
+        data_.LogNotice(text, QStringLiteral("Leia EXCLUIR de novo para excluir a caixa %1.").arg(last));
+        return true;
+    }
+    data_.RemoveBox(last);
+    data_.LogNotice(text, QStringLiteral("Caixa %1 excluída do lote.").arg(last));
+    return true;
 }

@@ -3,12 +3,15 @@
 #include "lot/StationSettings.h"
 
 #include <QObject>
+#include <functional>
 
+class QWidget;
+class ScannerInputFilter;
 class TLoteCxUnitData;
 
 // The shop-floor side of the lot window, switched on by [Estacao] of Parametros.ini: the
-// journal of unsaved changes and its restore at start-up. With the section absent it does
-// nothing.
+// journal of unsaved changes and its restore at start-up, the scanner filter and the command
+// barcodes. With the section absent it does nothing.
 class LotStation : public QObject {
     Q_OBJECT
 
@@ -16,6 +19,17 @@ public:
     LotStation(TLoteCxUnitData& data, const StationSettings& settings, QObject* parent = nullptr);
 
     const StationSettings& settings() const { return settings_; }
+
+    // The window's part: `pressKey` acts as a function key would, `scan` reads a code as if it
+    // had been typed into the barcode field.
+    void AttachWindow(QWidget* window, QWidget* barcodeField, std::function<void(int)> pressKey,
+                      std::function<void(const QString&)> scan);
+    ScannerInputFilter* scannerFilter() const { return filter_; }
+
+    // Every text read is offered here first. A command barcode (prefix and name) acts like its
+    // key and returns true; anything else returns false and is scanned. Removing the last
+    // accepted box asks for the same command a second time, with nothing read in between.
+    bool HandleCommand(const QString& text);
 
     // When the journal holds unsaved work: asks whether to restore it (which lot, how many
     // boxes, since when, bytes lost at a damaged end); Yes rebuilds the lot and tells what came
@@ -26,4 +40,7 @@ private:
     TLoteCxUnitData& data_;
     StationSettings settings_;
     bool restoreOffered_ = false;
+    bool removalArmed_ = false;
+    std::function<void(int)> pressKey_;
+    ScannerInputFilter* filter_ = nullptr;
 };

@@ -93,6 +93,41 @@ bool TLoteCxUnitData::DeleteSelectedBox() {
 
 int TLoteCxUnitData::BoxCount() const { return document_->BoxCount(); }
 
+qint64 TLoteCxUnitData::LastAcceptedBox() const {
+    const ClientDataSet& log = *cdsCodAtu();
+    const int status = log.fieldIndex(QStringLiteral("STATUS"));
+    const int text = log.fieldIndex(QStringLiteral("COD_BARRAS"));
+    const QString accepted = ScanStatusLetter(ScanStatus::Accepted);
+    for (int row = RecordCountOf(&log) - 1; row >= 0; --row) {
+        const DataRow entry = log.rowAt(row);
+        if (entry.value(status).toString() != accepted)
+            continue;
+        const qint64 code = LotScanValidator::ScanCode(entry.value(text).toString());
+        if (ContainsBox(code))
+            return code;
+    }
+    return 0;
+}
+
+bool TLoteCxUnitData::RemoveBox(qint64 code) {
+    if (!document_->FindBox(code))
+        return false;
+    return DeleteSelectedBox();
+}
+
+void TLoteCxUnitData::LogRefusal(const QString& text, const QString& message) {
+    ScanResult result;
+    result.status = ScanStatus::Invalid;
+    result.message = message;
+    document_->LogScanResult(text.left(20), result, sistema_.ServerNow());
+}
+
+void TLoteCxUnitData::LogNotice(const QString& text, const QString& message) {
+    ScanResult result;
+    result.message = message;
+    document_->LogScanResult(text.left(20), result, sistema_.ServerNow());
+}
+
 bool TLoteCxUnitData::ContainsBox(qint64 code) const { return document_->ContainsBox(code); }
 
 // ---------------------------------------------------------------------------------------------

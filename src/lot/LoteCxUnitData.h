@@ -85,6 +85,14 @@ public:
     bool DeleteSelectedBox();
     int BoxCount() const;
     bool ContainsBox(qint64 code) const;
+    // The box of the latest accepted row of the scan log still in the lot, 0 when none.
+    qint64 LastAcceptedBox() const;
+    // Removes the last item holding the code (as DeleteSelectedBox); false when none does.
+    bool RemoveBox(qint64 code);
+    // A row of the scan log for what the station read that was not a box: a refusal (red)
+    // or a notice (plain).
+    void LogRefusal(const QString& text, const QString& message);
+    void LogNotice(const QString& text, const QString& message);
 
     // --- Saving -----------------------------------------------------------------------------
     // F4: the checks, then write-offs, lot and items in one transaction. A stored lot is

@@ -5,6 +5,8 @@
 #include "lot/LotScanValidator.h"
 #include "lot/LotSummary.h"
 #include "lot/LotTexts.h"
+#include "lot/StationSettings.h"
+#include "core/IniFile.h"
 
 #include <QtTest>
 
@@ -150,6 +152,34 @@ private slots:
         QCOMPARE(shown, texts);
         // Only the success itself is an information; everything else warns.
         QCOMPARE(notices.last().kind == LotTexts::Notice::Kind::Info, outcome.stored());
+    }
+
+    // A command prefix must never let a box code (digits, blanks, a sign) act as a command.
+    void commandPrefix_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("commands");
+        QTest::newRow("letters and a mark") << "QV*" << true;
+        QTest::newRow("digit then letter") << "9A" << true;
+        QTest::newRow("digits only") << "123" << false;
+        QTest::newRow("blanks and signs") << " -+" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void commandPrefix() {
+        QFETCH(QString, prefix);
+        QFETCH(bool, commands);
+        const IniFile ini =
+            IniFile::parse(QStringLiteral("[Estacao]\nComandos=S\nPrefixoComando=\"%1\"\n").arg(prefix).toUtf8());
+        const StationSettings settings = StationSettings::Read(ini, QStringLiteral("/tmp"));
+        QCOMPARE(settings.commands, commands);
+        QCOMPARE(StationSettings::IsSafeCommandPrefix(prefix), commands);
+    }
+
+    // No section: everything off, whatever the defaults.
+    void settingsWithoutSection() {
+        const StationSettings settings = StationSettings::Read(IniFile::parse("[Banco]\nCHAVE=1\n"), QStringLiteral("/tmp"));
+        QVERIFY(!settings.journal);
+        QVERIFY(!settings.burstFilter);
+        QVERIFY(!settings.commands);
     }
 
     // Items in memory, as the summary sees them: groups in text order, sizes counted in text order.

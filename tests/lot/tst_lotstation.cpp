@@ -7,6 +7,8 @@
 #include "lot/FLoteCxUnit.h"
 #include "lot/LotJournal.h"
 #include "lot/LoteCxUnitData.h"
+#include "lot/LotStation.h"
+#include "lot/ScannerInputFilter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,11 +17,43 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
 namespace {
+
+const QString Scanner = QStringLiteral("Leitor=S\nLeitorIntervaloMs=30\nLeitorMinimo=4\nLeitorFimMs=80\n");
+const QString Commands = QStringLiteral("Comandos=S\nPrefixoComando=QV*\n");
+
+// Runs `inside` on the next modal dialog as soon as it is up, then closes it if still open.
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(QWidget*)> inside = {}) : inside_(std::move(inside)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible())
+                return;
+            timer_.stop();
+            seen = true;
+            if (inside_)
+                inside_(modal);
+            if (modal->isVisible())
+                modal->close();
+        });
+        timer_.start();
+    }
+    bool seen = false;
+
+private:
+    std::function<void(QWidget*)> inside_;
+    QTimer timer_;
+};
 
 // A station whose Parametros.ini carries the given [Estacao] lines; the window opens on demand.
 struct Station {
@@ -53,6 +87,29 @@ struct Station {
         QTest::keyClick(field, Qt::Key_Return);
     }
     TLoteCxUnitData& data() const { return window->lotData(); }
+    QString lastLog(const char* field) const {
+        ClientDataSet& log = *data().cdsCodAtu();
+        return log.isEmpty() ? QString() : log.rowAt(log.recordCount() - 1).value(log.fieldIndex(field)).toString();
+    }
+
+    // Keys into whatever has the focus, `gapMs` apart on the filter's clock.
+    void type(const QString& text, int gapMs, bool enter) {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        for (QChar c : text) {
+            now += gapMs;
+            QTest::keyClick(target, c.toLatin1());
+        }
+        if (enter) {
+            now += gapMs;
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+    }
+    void useFakeClock() {
+        QVERIFY(window->station().scannerFilter());
+        window->station().scannerFilter()->setClock([this] { return now; });
+    }
+    qint64 now = 1000;
 
     LotSite site;
     ScriptedMessages boxes;
@@ -104,6 +161,132 @@ private slots:
             QVERIFY(!LotJournal::Read(s.journalPath()).hasUnsavedWork());
         }
         QVERIFY(s.child<TMDEdit>("edCodBar")->hasFocus());
+    }
+
+    // Scanner input aimed at another control: a fast run ended by Enter is a scan, slow keys are
+    // typing, a fast run without Enter is dropped with a refusal in the log.
+    void scannerBursts_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("logStatus");
+        QTest::newRow("scanner into the description") << "edDescricao" << "1001" << 3 << true << 1 << "" << "A";
+        QTest::newRow("scanner into the item grid") << "dbgLoteCxUnitItens" << "1002" << 3 << true << 1 << "" << "A";
+        QTest::newRow("slow typing into the description") << "edDescricao" << "1003" << 150 << false << 0 << "1003" << "";
+        QTest::newRow("slow typing, then Enter") << "edDescricao" << "Lote" << 150 << true << 0 << "Lote" << "";
+        QTest::newRow("short fast run is typing") << "edDescricao" << "12" << 3 << false << 0 << "12" << "";
+        QTest::newRow("burst without Enter") << "edDescricao" << "1004" << 3 << false << 0 << "" << "E";
+    }
+    void scannerBursts() {
+        QFETCH(QString, focus);
+        QFETCH(QString, text);
+        QFETCH(int, gapMs);
+        QFETCH(bool, enter);
+        QFETCH(int, boxes);
+        QFETCH(QString, description);
+        QFETCH(QString, logStatus);
+        Station s(Scanner);
+        s.open();
+        s.useFakeClock();
+        s.child<QPushButton>("btnNovo")->click();
+        auto* target = s.child<QWidget>(focus.toLatin1().constData());
+        QTest::mouseClick(target, Qt::LeftButton);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+
+        s.type(text, gapMs, enter);
+
+        // What is held back to tell typing from a scan is let go once the keys stop.
+        QTest::qWait(150);
+        QCOMPARE(s.data().BoxCount(), boxes);
+        QCOMPARE(s.child<QLineEdit>("edDescricao")->text(), description);
+        QCOMPARE(s.lastLog("STATUS"), logStatus);
+        if (logStatus == QLatin1String("E"))
+            QCOMPARE(s.lastLog("MSG"), QStringLiteral("Leitura incompleta (sem Enter): descartada."));
+        QVERIFY(s.boxes.boxes().isEmpty());
+    }
+
+    // A scan read while a dialog is open goes neither into the dialog nor into the lot under
+    // it; it is read once the dialog closes, and the barcode field has the focus again.
+    void burstWhileADialogIsOpen() {
+        Station s(Scanner);
+        s.open();
+        s.useFakeClock();
+        s.child<QPushButton>("btnNovo")->click();
+        QString typedInDialog = QStringLiteral("-");
+        int boxesInDialog = -1;
+        ModalWatcher watcher([&](QWidget* dialog) {
+            s.type(QStringLiteral("1005"), 2, true);
+            auto* number = dialog->findChild<QLineEdit*>(QStringLiteral("edNumLotePesq"));
+            typedInDialog = number ? number->text() : QStringLiteral("?");
+            boxesInDialog = s.data().BoxCount();
+        });
+        s.child<QWidget>("edCodBar")->setFocus();
+        QTest::keyClick(s.child<QWidget>("edCodBar"), Qt::Key_F2);
+        QVERIFY(watcher.seen);
+        QCOMPARE(typedInDialog, QString());
+        QCOMPARE(boxesInDialog, 0);
+        QTRY_COMPARE(s.data().BoxCount(), 1);
+        QCOMPARE(s.lastLog("COD_BARRAS"), QStringLiteral("1005"));
+        QTRY_VERIFY(s.child<QWidget>("edCodBar")->hasFocus());
+    }
+
+    // Whatever had the focus before a dialog, the barcode field has it after.
+    void focusBackAfterADialog() {
+        Station s(Scanner);
+        s.open();
+        s.child<QPushButton>("btnNovo")->click();
+        s.scan(QStringLiteral("1001"));
+        auto* description = s.child<QLineEdit>("edDescricao");
+        QTest::mouseClick(description, Qt::LeftButton);
+        QVERIFY(description->hasFocus());
+        ModalWatcher watcher;
+        QTest::keyClick(description, Qt::Key_F6);
+        QVERIFY(watcher.seen);
+        QTRY_VERIFY(s.child<QWidget>("edCodBar")->hasFocus());
+    }
+
+    // Command barcodes act as their keys; removing the last box needs the command twice in a row.
+    void commandBarcodes() {
+        Station s(Commands);
+        s.site.setParam(QStringLiteral("VALIDAR_DESCRICAO_LOTE"), QStringLiteral("N"));
+        s.open();
+        s.scan(QStringLiteral("qv*novo"));
+        QVERIFY(s.data().IsLotOpen());
+        for (const char* code : {"1001", "1002"})
+            s.scan(QLatin1String(code));
+        s.scan(QStringLiteral("QV*EXCLUIR"));
+        QCOMPARE(s.data().BoxCount(), 2);
+        QCOMPARE(s.lastLog("MSG"), QStringLiteral("Leia EXCLUIR de novo para excluir a caixa 1002."));
+        s.scan(QStringLiteral("1003"));
+        s.scan(QStringLiteral("QV*EXCLUIR")); // something read in between: asks again
+        QCOMPARE(s.data().BoxCount(), 3);
+        s.scan(QStringLiteral("QV*EXCLUIR"));
+        QCOMPARE(s.data().BoxCount(), 2);
+        QVERIFY(!s.data().ContainsBox(1003));
+        QCOMPARE(s.lastLog("MSG"), QStringLiteral("Caixa 1003 excluída do lote."));
+        s.scan(QStringLiteral("QV*XYZ"));
+        QCOMPARE(s.lastLog("STATUS"), QStringLiteral("E"));
+        QCOMPARE(s.lastLog("MSG"), QStringLiteral("Comando desconhecido."));
+        s.scan(QStringLiteral("QV*GRAVAR"));
+        QCOMPARE(s.boxes.lastText(), QStringLiteral("Lote gravado com Sucesso"));
+        QCOMPARE(s.site.value("select count(*) from CODCXUNIT_LOTE_ITENS").toInt(), 2);
+        QVERIFY(s.child<QLineEdit>("edCodBar")->text().isEmpty());
+        s.scan(QStringLiteral("QV*FECHAR"));
+        QTRY_VERIFY(s.window.isNull() || !s.window->isVisible());
+    }
+
+    // Without the setting a command barcode is only a code that is not a number.
+    void commandsOff() {
+        Station s(QStringLiteral("Diario=N\n"));
+        s.open();
+        s.child<QPushButton>("btnNovo")->click();
+        s.scan(QStringLiteral("QV*NOVO"));
+        QCOMPARE(s.lastLog("STATUS"), QStringLiteral("E"));
+        QCOMPARE(s.lastLog("MSG"), QStringLiteral("Código de Barras Inválido"));
     }
 
     // Without the section nothing is journaled and nothing is asked.

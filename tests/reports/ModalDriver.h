@@ -21,8 +21,9 @@ class ModalDriver : public QObject {
 public:
     using Step = std::function<bool(QWidget* modal)>;
 
-    ModalDriver() {
-        timer_.setInterval(5);
+    // intervalMs: how often the active modal window is looked at (0: whenever the loop is idle).
+    explicit ModalDriver(int intervalMs = 5) {
+        timer_.setInterval(intervalMs);
         connect(&timer_, &QTimer::timeout, this, &ModalDriver::tick);
         timer_.start();
     }
