@@ -105,6 +105,20 @@ struct Bench {
         engine.setVariable(QStringLiteral("CODIGO_RELATORIO"), 2);
     }
 
+    // Nanoseconds of `iterations` runs of the engine alone, set up and doing `work`.
+    qint64 engineTime(qint64 iterations, const std::function<void(ReportEngine&)>& work) {
+        qint64 ns = 0;
+        for (qint64 i = 0; i < iterations; ++i) {
+            ReportEngine engine;
+            QElapsedTimer t;
+            t.start();
+            engineOnly(engine);
+            work(engine);
+            ns += t.nsecsElapsed();
+        }
+        return ns;
+    }
+
     LotSite site;
     QMdiArea area;
     TfrmLoteCxUnit* window = nullptr;
@@ -145,16 +159,7 @@ void BM_F7ToFirstPreviewPage(benchmark::State& state) {
         managerNs += ns;
         state.SetIterationTime(ns / 1e9);
     }
-    qint64 engineNs = 0;
-    for (int i = 0; i < state.iterations(); ++i) {
-        ReportEngine engine;
-        QElapsedTimer t;
-        t.start();
-        b.engineOnly(engine);
-        firstPage(engine);
-        engineNs += t.nsecsElapsed();
-    }
-    report(state, managerNs, engineNs, 300);
+    report(state, managerNs, b.engineTime(state.iterations(), firstPage), 300);
 }
 BENCHMARK(BM_F7ToFirstPreviewPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -168,16 +173,8 @@ void BM_F7ToPdfOfAllPages(benchmark::State& state) {
         managerNs += ns;
         state.SetIterationTime(ns / 1e9);
     }
-    qint64 engineNs = 0;
-    for (int i = 0; i < state.iterations(); ++i) {
-        ReportEngine engine;
-        QElapsedTimer t;
-        t.start();
-        b.engineOnly(engine);
-        allPagesToPdf(engine, path);
-        engineNs += t.nsecsElapsed();
-    }
-    report(state, managerNs, engineNs, 2000);
+    report(state, managerNs,
+           b.engineTime(state.iterations(), [&](ReportEngine& e) { allPagesToPdf(e, path); }), 2000);
 }
 BENCHMARK(BM_F7ToPdfOfAllPages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
