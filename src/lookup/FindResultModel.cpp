@@ -1,10 +1,23 @@
 #include "lookup/FindResultModel.h"
 
+#include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
+#include "utils/SqlRewrite.h"
 
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QtGlobal>
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+namespace {
+
+// Blocks of rows kept at once; a walk through a large register drops the ones behind it.
+constexpr int MaxBlocks = 64;
+
+} // namespace
 
 QString FindDisplayText(const QVariant& value) {
     if (value.isNull())
@@ -22,56 +35,125 @@ QString FindDisplayText(const QVariant& value) {
 FindResultModel::FindResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 FindResultModel::~FindResultModel() = default;
 
-void FindResultModel::reset(std::unique_ptr<SqlQuery> query) {
+void FindResultModel::reset(std::unique_ptr<SqlQuery> opened, const FindListing& listing, qlonglong total) {
     beginResetModel();
-    query_ = std::move(query);
-    rows_.clear();
+    listing_ = listing;
+    cursor_ = std::move(opened);
+    cursorRow_ = 0;
+    blocks_.clear();
     fields_.clear();
-    for (int i = 0; query_ && i < query_->fieldCount(); ++i)
-        fields_.append(query_->fieldName(i));
-    // The first rows arrive with the reset: a view that reacts to the reset finds them there.
-    rows_ = readBatch();
+    for (int i = 0; cursor_ && i < cursor_->fieldCount(); ++i)
+        fields_.append(cursor_->fieldName(i));
+    total_ = int(std::clamp<qlonglong>(total, 0, INT_MAX));
+    // The first page arrives with the reset: a view that reacts to the reset finds it there.
+    if (total_ > 0)
+        loadBlock(0);
     endResetModel();
-}
-
-QVector<QVector<QVariant>> FindResultModel::readBatch() {
-    QVector<QVector<QVariant>> batch;
-    while (query_ && query_->isOpen() && batch.size() < FetchSize && !query_->eof()) {
-        QVector<QVariant> row(fields_.size());
-        for (int c = 0; c < fields_.size(); ++c)
-            row[c] = query_->value(c);
-        batch.append(row);
-        query_->next();
-    }
-    return batch;
 }
 
 void FindResultModel::clear() {
     beginResetModel();
-    query_.reset();
-    rows_.clear();
+    listing_ = {};
+    cursor_.reset();
+    cursorRow_ = 0;
+    blocks_.clear();
     fields_.clear();
+    total_ = 0;
     endResetModel();
 }
 
-int FindResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int FindResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : total_; }
 int FindResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(fields_.size()); }
 
+QVector<FindResultModel::Row> FindResultModel::readRows(SqlQuery& query, int count) const {
+    QVector<Row> rows;
+    rows.reserve(count);
+    while (query.isOpen() && !query.eof() && rows.size() < count) {
+        Row row(fields_.size());
+        for (int c = 0; c < fields_.size(); ++c)
+            row[c] = query.value(c);
+        rows.append(row);
+        query.next();
+    }
+    return rows;
+}
+
+const QVector<FindResultModel::Row>* FindResultModel::blockHolding(int row) const {
+    auto it = blocks_.upperBound(row);
+    if (it == blocks_.begin())
+        return nullptr;
+    --it;
+    return row < it.key() + it.value().size() ? &it.value() : nullptr;
+}
+
+void FindResultModel::keepBlock(int first, QVector<Row> rows) const {
+    if (blocks_.size() >= MaxBlocks)
+        blocks_.clear();
+    blocks_.insert(first, std::move(rows));
+}
+
+void FindResultModel::loadBlock(int row) const {
+    if (cursor_ && cursor_->isOpen() && cursorRow_ <= row && row < cursorRow_ + PageSize) {
+        const int first = cursorRow_;
+        QVector<Row> rows = readRows(*cursor_, PageSize);
+        cursorRow_ += int(rows.size());
+        keepBlock(first, std::move(rows));
+        return;
+    }
+    // Far from the cursor: a page on its own. ROWS counts from 1.
+    const int first = row - row % PageSize;
+    SqlQuery query(listing_.connection, listing_.sql + QStringLiteral("\nROWS :QV_ROW_FIRST TO :QV_ROW_LAST"));
+    query.setParams(listing_.params);
+    query.setParam(QStringLiteral("QV_ROW_FIRST"), first + 1);
+    query.setParam(QStringLiteral("QV_ROW_LAST"), first + PageSize);
+    query.open();
+    keepBlock(first, readRows(query, PageSize));
+}
+
+const FindResultModel::Row* FindResultModel::rowAt(int row) const {
+    if (row < 0 || row >= total_)
+        return nullptr;
+    const QVector<Row>* block = blockHolding(row);
+    if (!block) {
+        loadBlock(row);
+        block = blockHolding(row);
+    }
+    if (!block)
+        return nullptr;
+    auto it = blocks_.upperBound(row);
+    --it;
+    return &(*block)[row - it.key()];
+}
+
 QVariant FindResultModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= fields_.size())
+    if (!index.isValid() || index.row() >= total_ || index.column() >= fields_.size())
         return {};
-    const QVariant& v = rows_[index.row()][index.column()];
     switch (role) {
-    case Qt::DisplayRole: return FindDisplayText(v);
-    case Qt::EditRole: return v;
     // Every row with an even number (counted from 1) is tinted; selection paints over it.
     case Qt::BackgroundRole: return index.row() % 2 == 1 ? QVariant(QColor(223, 238, 255)) : QVariant();
-    case Qt::TextAlignmentRole:
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::TextAlignmentRole: break;
     default: return {};
     }
+    const Row* row = nullptr;
+    try {
+        row = rowAt(index.row());
+    } catch (const std::exception& e) {
+        // Painting cannot show a box; the search that opened the listing already reported how
+        // the database answers, so a page that fails now (connection lost) stays blank.
+        qWarning("search results: %s", e.what());
+    }
+    if (!row)
+        return {};
+    const QVariant& v = (*row)[index.column()];
+    if (role == Qt::DisplayRole)
+        return FindDisplayText(v);
+    if (role == Qt::EditRole)
+        return v;
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
 }
 
 QVariant FindResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -84,21 +166,6 @@ QVariant FindResultModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
-bool FindResultModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && query_ && query_->isOpen() && !query_->eof();
-}
-
-void FindResultModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
-        return;
-    const QVector<QVector<QVariant>> batch = readBatch();
-    if (batch.isEmpty())
-        return;
-    beginInsertRows({}, int(rows_.size()), int(rows_.size() + batch.size() - 1));
-    rows_ += batch;
-    endInsertRows();
-}
-
 int FindResultModel::fieldIndex(const QString& field) const {
     for (int i = 0; i < fields_.size(); ++i) {
         if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
@@ -108,22 +175,63 @@ int FindResultModel::fieldIndex(const QString& field) const {
 }
 
 QString FindResultModel::text(int row, int column) const {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.size())
+    if (column < 0 || column >= fields_.size())
         return {};
-    return FindDisplayText(rows_[row][column]);
+    const Row* r = rowAt(row);
+    return r ? FindDisplayText((*r)[column]) : QString();
+}
+
+int FindResultModel::locateByDatabase(int column, const QString& prefix) const {
+    const QString field = fields_.value(column);
+    if (column != listing_.orderedColumn || !listing_.textOrder || !listing_.connection ||
+        listing_.unorderedSql.isEmpty() || !IsSqlIdentifier(field))
+        return -2;
+    const QString rows = QStringLiteral(" FROM (\n") + listing_.unorderedSql + QStringLiteral("\n)");
+    QVariantMap params = listing_.params;
+    params.insert(QStringLiteral("QV_PREFIXO"), prefix);
+    // The first value in the listing's order that begins with the text...
+    const QVariant value = listing_.connection->selectValue(
+        QStringLiteral("SELECT FIRST 1 ") + field + rows + QStringLiteral(" WHERE UPPER(") + field +
+            QStringLiteral(") STARTING WITH UPPER(CAST(:QV_PREFIXO AS VARCHAR(400))) ORDER BY ") + field,
+        params);
+    if (value.isNull())
+        return -1;
+    // ...stands after every row with a smaller value (and the empty ones, which come first).
+    // Counting walks the column's index, so the shorter side is counted: the rows before the
+    // value when it lies in the first half of the alphabet, else the rows from it on.
+    params.insert(QStringLiteral("QV_VALOR"), value);
+    const bool early = value.toString().toUpper() < QStringLiteral("M");
+    const QVariant counted = listing_.connection->selectValue(
+        QStringLiteral("SELECT COUNT(*)") + rows + QStringLiteral(" WHERE ") + field +
+            (early ? QStringLiteral(" < :QV_VALOR OR ") + field + QStringLiteral(" IS NULL")
+                   : QStringLiteral(" >= :QV_VALOR")),
+        params);
+    const int row = early ? counted.toInt() : total_ - counted.toInt();
+    // The page from that row on is read by value, along the column's order, rather than by
+    // counting rows from the first one.
+    if (!blockHolding(row)) {
+        SqlQuery query(listing_.connection, QStringLiteral("SELECT *") + rows + QStringLiteral(" WHERE ") + field +
+                                                  QStringLiteral(" >= :QV_VALOR ORDER BY ") + field +
+                                                  QStringLiteral(" ROWS 1 TO :QV_ROW_LAST"));
+        query.setParams(params);
+        query.setParam(QStringLiteral("QV_ROW_LAST"), PageSize);
+        query.open();
+        keepBlock(row, readRows(query, PageSize));
+    }
+    // The database and the grid agree on what "begins with" means for plain text; where they
+    // do not (an accented letter, say), the walk below decides.
+    return text(row, column).startsWith(prefix, Qt::CaseInsensitive) ? row : -2;
 }
 
 int FindResultModel::locate(int column, const QString& prefix) {
-    if (column < 0 || column >= fields_.size())
+    if (column < 0 || column >= fields_.size() || total_ == 0)
         return -1;
-    int row = 0;
-    for (;;) {
-        for (; row < rows_.size(); ++row) {
-            if (text(row, column).startsWith(prefix, Qt::CaseInsensitive))
-                return row;
-        }
-        if (!canFetchMore())
-            return -1;
-        fetchMore();
+    const int found = locateByDatabase(column, prefix);
+    if (found != -2)
+        return found;
+    for (int row = 0; row < total_; ++row) {
+        if (text(row, column).startsWith(prefix, Qt::CaseInsensitive))
+            return row;
     }
+    return -1;
 }

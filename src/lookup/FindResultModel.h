@@ -1,28 +1,43 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 #include <memory>
 
+class SqlConnection;
 class SqlQuery;
 
-// The rows of an open query, read a few at a time as the grid asks for them, so a register of
-// any size shows its first rows at once. Columns are the query's fields; captions come from
-// the caller.
+// The statements behind a search's results: the listing in its order, the same rows without an
+// order (for counting and locating), and which result column the listing is ordered by.
+struct FindListing {
+    SqlConnection* connection = nullptr;
+    QString sql;
+    QString unorderedSql;
+    QVariantMap params;
+    int orderedColumn = -1;  // -1: ordered by no result column the model knows
+    bool textOrder = false;  // that column holds text, so "begins with" follows the order
+};
+
+// The rows of a search, as many as the count says, read a page at a time as the grid asks for
+// them: the open cursor serves the pages in order, a page further on is read on its own
+// (ROWS m TO n). A register of any size thus shows its first rows at once, and a locate far
+// down reads only the page it lands on.
 class FindResultModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    static constexpr int FetchSize = 15;
+    static constexpr int PageSize = 256;
     static constexpr int FieldNameRole = Qt::UserRole + 1;
 
     explicit FindResultModel(QObject* parent = nullptr);
     ~FindResultModel() override;
 
-    // Takes the opened query; reads its first rows.
-    void reset(std::unique_ptr<SqlQuery> query);
+    // Takes the opened listing and the number of its rows.
+    void reset(std::unique_ptr<SqlQuery> opened, const FindListing& listing, qlonglong total);
     void clear();
     void setCaptions(const QStringList& captions) { captions_ = captions; }
 
@@ -30,23 +45,32 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
     int fieldIndex(const QString& field) const; // case-insensitive; -1 when absent
     QString fieldName(int column) const { return fields_.value(column); }
+    // The cell as the grid writes it; reads its page when needed (throws EDatabaseError).
     QString text(int row, int column) const;
-    // First row at or after `from` whose column's text begins with `prefix` (case ignored),
-    // reading further rows while none of those read matches; -1 when none does.
+    // The first row whose column's text begins with `prefix` (case ignored); -1 when none does.
+    // Over the column the listing is ordered by, the database finds it; otherwise the rows are read
+    // in order until one matches.
     int locate(int column, const QString& prefix);
 
 private:
-    QVector<QVector<QVariant>> readBatch();
+    using Row = QVector<QVariant>;
+    const Row* rowAt(int row) const;
+    const QVector<Row>* blockHolding(int row) const;
+    void keepBlock(int first, QVector<Row> rows) const;
+    void loadBlock(int row) const;
+    QVector<Row> readRows(SqlQuery& query, int count) const;
+    int locateByDatabase(int column, const QString& prefix) const;
 
-    std::unique_ptr<SqlQuery> query_;
+    FindListing listing_;
     QStringList fields_;
     QStringList captions_;
-    QVector<QVector<QVariant>> rows_;
+    int total_ = 0;
+    mutable std::unique_ptr<SqlQuery> cursor_;
+    mutable int cursorRow_ = 0; // the row the cursor gives next
+    mutable QMap<int, QVector<Row>> blocks_; // by the number of their first row
 };
 
 // How the grid writes a value: dates as dd/mm/yyyy, numbers as the database gives them.

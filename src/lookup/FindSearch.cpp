@@ -167,20 +167,29 @@ FindStatement BuildFindStatement(const QList<FindColumn>& columns, const FindReq
             }
             case FindColumnKind::Str:
             case FindColumnKind::Cot: {
-                const QString pattern = (request.subSearch ? QStringLiteral("%") : QString()) +
-                                        EscapeLikeText(request.text) + QStringLiteral("%");
-                // The cast gives the parameter a type wide enough for any pattern UPPER can take.
-                filter = connector + " UPPER(" + f + ") LIKE UPPER(CAST(" + param +
-                         " AS VARCHAR(400))) ESCAPE '\\'";
-                st.params.insert(FindValueParam, pattern);
+                // The cast gives the parameter a type wide enough for any text UPPER can take.
+                // "Begins with" needs no pattern, and an index on UPPER(field) serves it; "contains"
+                // is a LIKE whose pattern holds the operator's text literally.
+                if (request.subSearch) {
+                    filter = connector + " UPPER(" + f + ") LIKE UPPER(CAST(" + param +
+                             " AS VARCHAR(400))) ESCAPE '\\'";
+                    st.params.insert(FindValueParam, QStringLiteral("%") + EscapeLikeText(request.text) +
+                                                         QStringLiteral("%"));
+                } else {
+                    filter = connector + " UPPER(" + f + ") STARTING WITH UPPER(CAST(" + param + " AS VARCHAR(400)))";
+                    st.params.insert(FindValueParam, request.text);
+                }
                 break;
             }
             }
         }
         order = "ORDER BY " + OrderFieldOf(c);
+        st.orderedColumn = request.column;
     }
-    if (request.orderColumn >= 0 && request.orderColumn < columns.size())
+    if (request.orderColumn >= 0 && request.orderColumn < columns.size()) {
         order = "ORDER BY " + OrderFieldOf(columns.at(request.orderColumn));
+        st.orderedColumn = request.orderColumn;
+    }
 
     QStringList body = head;
     if (!filter.isEmpty())
@@ -198,6 +207,7 @@ FindStatement BuildFindStatement(const QList<FindColumn>& columns, const FindReq
     if (!order.isEmpty())
         body.append(order);
     st.sql = body.join('\n');
-    st.countSql = "SELECT COUNT(*) AS NUMREG FROM (\n" + withoutOrder.join('\n') + "\n)";
+    st.listingSql = withoutOrder.join('\n');
+    st.countSql = "SELECT COUNT(*) AS NUMREG FROM (\n" + st.listingSql + "\n)";
     return st;
 }

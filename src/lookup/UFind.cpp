@@ -140,7 +140,7 @@ TfrmFind::TfrmFind(QWidget* owner, SqlConnection* connection) : TSearchWindow(ow
     };
     connect(dbgProcura, &QAbstractItemView::doubleClicked, this, [this] {
         if (doubleClick_)
-            doubleClick_();
+            RunGuarded(doubleClick_);
     });
     edtProcura->installEventFilter(this);
     dbgProcura->installEventFilter(this);
@@ -242,7 +242,12 @@ bool TfrmFind::search(int orderColumn) {
     count.open();
     total_ = count.value(0).toLongLong();
     count.close();
-    model_->reset(std::move(query));
+    FindListing listing{connection_, st.sql, st.listingSql, st.params, st.orderedColumn, false};
+    if (st.orderedColumn >= 0) {
+        const FindColumnKind kind = columns_.at(st.orderedColumn).kind;
+        listing.textOrder = kind == FindColumnKind::Str || kind == FindColumnKind::Cot;
+    }
+    model_->reset(std::move(query), listing, total_);
     // Fields the SELECT carries beyond the descriptor (a key the registry reads) stay unseen.
     for (int c = 0; c < model_->columnCount(); ++c)
         dbgProcura->setColumnHidden(c, c >= columns_.size());

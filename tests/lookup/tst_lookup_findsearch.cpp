@@ -4,8 +4,10 @@
 #include "common/TestDatabase.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
+#include "lookup/FindResultModel.h"
 #include "lookup/FindSearch.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 namespace {
@@ -181,6 +183,68 @@ private slots:
         for (; !clicked.eof(); clicked.next())
             codes << clicked.value(0).toString();
         QCOMPARE(codes, (QStringList{"1", "2", "6", "7"}));
+    }
+
+    // A listing of more rows than one page: rows read anywhere, in any order, are the rows of the
+    // listing, and a locate lands on the first row that begins with the text in any case, whether
+    // the database finds it (the ordered text column) or the rows are walked (any other column).
+    void pagedResultsAndLocate() {
+        auto db = std::make_unique<TestDatabase>();
+        auto conn = db->connect();
+        {
+            TransactionGuard guard(*conn);
+            SqlQuery insert(conn.get(), "INSERT INTO CLIENTE (COD_CL, NOME_CL) VALUES (:C, :N)");
+            for (int i = 1; i <= 1000; ++i) {
+                static const char* const starts[] = {"ABACATE", "abacaxi", "Abelha", "MODAS", "zebra", "ZULU", ""};
+                insert.setParam("C", i);
+                insert.setParam("N", i % 97 == 0 ? QVariant() : QVariant(QStringLiteral("%1 %2").arg(starts[i % 7]).arg(i % 311)));
+                insert.execSql();
+            }
+            guard.commit();
+        }
+        const QList<FindColumn> columns = ParseFindDescriptor(Clientes);
+        FindRequest request;
+        request.sqlLines = ClienteLines;
+        request.column = 1;
+        const FindStatement st = BuildFindStatement(columns, request);
+        QCOMPARE(st.orderedColumn, 1);
+
+        // The listing as the database gives it in one go.
+        QStringList names;
+        QStringList codes;
+        SqlQuery all(conn.get(), st.sql);
+        for (all.open(); !all.eof(); all.next()) {
+            codes << all.value(0).toString();
+            names << all.value(1).toString();
+        }
+        QCOMPARE(names.size(), 1000);
+
+        auto query = std::make_unique<SqlQuery>(conn.get(), st.sql);
+        query->open();
+        FindResultModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.reset(std::move(query), FindListing{conn.get(), st.sql, st.listingSql, st.params, 1, true}, 1000);
+        QCOMPARE(model.rowCount(), 1000);
+        for (int row : {999, 0, 600, 255, 256, 257, 511, 1})
+            QCOMPARE(model.text(row, 1), names.at(row));
+
+        auto firstBeginningWith = [](const QStringList& list, const QString& prefix) {
+            for (int i = 0; i < list.size(); ++i) {
+                if (list.at(i).startsWith(prefix, Qt::CaseInsensitive))
+                    return i;
+            }
+            return -1;
+        };
+        for (const QString prefix : {"ab", "ABACAX", "abel", "m", "Z", "zul", "ZEBRA 3", "qq", " "}) {
+            QCOMPARE(model.locate(1, prefix), firstBeginningWith(names, prefix));
+            QCOMPARE(model.locate(0, prefix.trimmed().isEmpty() ? "7" : "12"),
+                     firstBeginningWith(codes, prefix.trimmed().isEmpty() ? "7" : "12"));
+        }
+        // What a locate read is the listing's own rows.
+        const int row = model.locate(1, "zulu 3");
+        QVERIFY(row > 0);
+        for (int r = row - 2; r <= row + 2; ++r)
+            QCOMPARE(model.text(r, 0), codes.at(r));
     }
 
     void descriptor_data() {
