@@ -89,15 +89,24 @@ int TestSmtpClient::receivedCount() const {
 void TestSmtpClient::sendsInEveryMode_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<SmtpSecurity>("security");
-    QTest::newRow("plain, no STARTTLS offered") << QStringLiteral("plain") << SmtpSecurity::Opportunistic;
-    QTest::newRow("STARTTLS offered and used") << QStringLiteral("starttls") << SmtpSecurity::Opportunistic;
-    QTest::newRow("implicit TLS") << QStringLiteral("tls") << SmtpSecurity::Implicit;
+    QTest::addColumn<QString>("onlyAuth");
+    QTest::newRow("plain, no STARTTLS offered")
+        << QStringLiteral("plain") << SmtpSecurity::Opportunistic << QString();
+    QTest::newRow("STARTTLS offered and used")
+        << QStringLiteral("starttls") << SmtpSecurity::Opportunistic << QString();
+    QTest::newRow("implicit TLS") << QStringLiteral("tls") << SmtpSecurity::Implicit << QString();
+    QTest::newRow("server offering AUTH LOGIN only")
+        << QStringLiteral("tls") << SmtpSecurity::Implicit << QStringLiteral("LOGIN");
+    QTest::newRow("server offering AUTH PLAIN only")
+        << QStringLiteral("plain") << SmtpSecurity::Opportunistic << QStringLiteral("PLAIN");
 }
 
 void TestSmtpClient::sendsInEveryMode() {
     QFETCH(QString, mode);
     QFETCH(SmtpSecurity, security);
-    const auto peer = startServer(mode);
+    QFETCH(QString, onlyAuth);
+    const auto peer = startServer(
+        mode, onlyAuth.isEmpty() ? QStringList() : QStringList{QStringLiteral("--only-auth"), onlyAuth});
     QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
 
     SmtpClient smtp(serverFor(*peer, security));

@@ -3,9 +3,10 @@
 
 usage: smtp_peer.py --out <folder> [--mode plain|starttls|tls|silent] [--cert pem --key key]
                     [--user name --password secret] [--refuse address ...]
+                    [--only-auth PLAIN|LOGIN]
 
 Prints "PORT <n>" once it listens and serves until killed. With --user every client must log
-in (AUTH PLAIN or LOGIN) with those credentials. Each message received is written to
+in (AUTH PLAIN or LOGIN, or only the one --only-auth names) with those credentials. Each message received is written to
 <out>/<n>.eml (the bytes as received) and <out>/<n>.json: envelope, login, decoded headers and
 the MIME parts in order (type, disposition, file name, Content-ID, size, SHA-256, text).
 "silent" accepts connections and never greets, for time-outs.
@@ -120,6 +121,7 @@ def main():
     parser.add_argument("--user")
     parser.add_argument("--password", default="")
     parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--only-auth", choices=["PLAIN", "LOGIN"])
     args = parser.parse_args()
 
     context = None
@@ -135,7 +137,9 @@ def main():
                     tls_context=context if args.mode == "starttls" else None,
                     require_starttls=args.mode == "starttls",
                     authenticator=authenticator, auth_required=authenticator is not None,
-                    auth_require_tls=False)
+                    auth_require_tls=False,
+                    auth_exclude_mechanism=[m for m in ("PLAIN", "LOGIN")
+                                            if args.only_auth and m != args.only_auth])
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
