@@ -113,6 +113,15 @@ void RegisterSearchWindows(TMDConfigPesq& registry) {
     }
 }
 
+TMDConfigPesq& mdConfigPesquisa() {
+    static TMDConfigPesq* registry = [] {
+        auto* r = new TMDConfigPesq;
+        RegisterSearchWindows(*r);
+        return r;
+    }();
+    return *registry;
+}
+
 QString GenericSearchCode(int kind) {
     switch (kind) {
     case 0: return "14";

@@ -57,6 +57,10 @@ private:
 // Every registration DmGlobal makes, in its order; every kind 0..55 once.
 void RegisterSearchWindows(TMDConfigPesq& registry);
 
+// The program's registry (the global data module's mdConfigPesquisa), filled on first use and
+// kept for the life of the process.
+TMDConfigPesq& mdConfigPesquisa();
+
 // The generic window's search code a lookup edit hands over for the kind ("" for none), the
 // same for the plain and the data-aware edit.
 QString GenericSearchCode(int kind);

@@ -5,6 +5,7 @@
 #include "common/ScriptedMessages.h"
 #include "common/TestDatabase.h"
 #include "data/ClientDataSet.h"
+#include "data/DataSetRoutines.h"
 #include "data/Field.h"
 #include "data/SqlConnection.h"
 #include "lookup/DBEdit.h"
@@ -88,6 +89,15 @@ private slots:
         QVERIFY(plain.searchButton());
         TMDDBComboEditPesq dataAware;
         QVERIFY(dataAware.PermitirApenasUmCodigo());
+    }
+
+    void bindingAScreenBindsItsLookupEdits() {
+        QWidget screen;
+        auto* plain = new TMDComboEditPesq(&screen);
+        auto* dataAware = new TMDDBComboEditPesq(&screen);
+        BindToConnection(&screen, conn_.get());
+        QCOMPARE(plain->SqlConnection(), conn_.get());
+        QCOMPARE(dataAware->Descricao_SqlConnection(), conn_.get());
     }
 
     void listAndCodeFollowEachOther() {

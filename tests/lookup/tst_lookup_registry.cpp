@@ -87,6 +87,13 @@ private slots:
         QVERIFY(!registry.Find(-1));
     }
 
+    void programRegistryIsFilledOnce() {
+        TMDConfigPesq& registry = mdConfigPesquisa();
+        QCOMPARE(&registry, &mdConfigPesquisa());
+        QCOMPARE(registry.objectName(), QStringLiteral("mdConfigPesquisa"));
+        QCOMPARE(registry.registrations().size(), 56);
+    }
+
     void registrations_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("windowClass");
