@@ -231,6 +231,9 @@ private slots:
         QCOMPARE(shown[0].code, 5);
         QCOMPARE(shown[1].code, 3);
         QCOMPARE(shown[0].kind, QStringLiteral("SO"));
+        // No sort page: the datasets print as they are, the grids stay attached.
+        QCOMPARE(shown[0].mainOrder, (QStringList{"1", "2", "3", "4", "5"}));
+        QVERIFY(!shown[0].mainDetached);
         // Values, not literals: the quotes in the title and the company name print as they are.
         QVERIFY2(shown[0].texts.contains(QStringLiteral("Lote d'Água|Calçados O'Brien||5")),
                  qPrintable(shown[0].texts.join(u'\n')));
@@ -399,6 +402,7 @@ private slots:
         QStringList disp, selec, combo;
         bool descending = false;
         int pages = -1;
+        bool hasEmail = false;
         QStringList orderShown;
         ModalDriver driver;
         driver.add(ModalDriver::chooseTemplate(60));
@@ -427,6 +431,7 @@ private slots:
             if (!preview || preview->statusText().startsWith(QStringLiteral("Preparando")))
                 return false;
             pages = preview->pageCount();
+            hasEmail = preview->findChild<QAction*>(QStringLiteral("actExport_email")) != nullptr;
             orderShown = Screen::column(screen.main, QStringLiteral("ID"));
             preview->findChild<QAction*>(QStringLiteral("actClose"))->trigger();
             return true;
@@ -439,6 +444,7 @@ private slots:
         QCOMPARE(disp, (QStringList{"ID", "DESC_PROD"}));
         QVERIFY(descending);
         QCOMPARE(pages, 1);
+        QVERIFY(hasEmail); // the manager's e-mail export in the preview's export menu
         // DESC_PROD;TAM descending: Sapato 39, Sapato 34, Chinelo 40, Bota 37, Bota 35
         QCOMPARE(orderShown, (QStringList{"5", "2", "4", "3", "1"}));
         QCOMPARE(Screen::column(screen.main, QStringLiteral("ID")), (QStringList{"1", "2", "3", "4", "5"}));
