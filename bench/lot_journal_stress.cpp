@@ -65,6 +65,7 @@ const char* fillScript =
     "declare i integer = 0;\n"
     "begin\n"
     "  insert into PRODUTO (COD_PR, DESC_PR) values ('P1', 'Sapato');\n"
+    "  insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA) values ('LOTE_CXUNIT', 'VALIDAR_DESCRICAO_LOTE', 'N');\n"
     "  while (i < 30000) do begin\n"
     "    insert into CODCXUNIT (CODIGO_CX, PROD_CX, PADRON_CX, MARCA_CX, TAM_CX, PEDIDO_CX, ITEM_CX)\n"
     "    values (5000001 + :i, 'P1', 'V1', 'M1', 33 + mod(:i, 12), mod(:i, 900), 1);\n"

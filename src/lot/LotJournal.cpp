@@ -107,7 +107,7 @@ int JournalContents::netBoxes() const {
     return boxes;
 }
 
-LotJournal::LotJournal(const QString& path) : path_(path) {}
+LotJournal::LotJournal(const QString& path) : path_(path), writing_(path) {}
 
 LotJournal::~LotJournal() { close(); }
 
@@ -144,15 +144,15 @@ JournalContents LotJournal::Read(const QString& path) {
 void LotJournal::open() {
     if (fd_ >= 0)
         return;
-    const QFileInfo info(path_);
+    const QFileInfo info(writing_);
     if (!QDir().mkpath(info.absolutePath()))
         throw QvError(QStringLiteral("Não foi possível criar a pasta do diário da estação: %1")
                           .arg(QDir::toNativeSeparators(info.absolutePath())));
     // O_DSYNC: each write returns only once its data is on the disk, as write + fdatasync would,
     // in one system call instead of two (measured about a quarter cheaper per record here).
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_DSYNC, 0600);
+    fd_ = ::open(QFile::encodeName(writing_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_DSYNC, 0600);
     if (fd_ < 0)
-        throw QvError(systemError(QStringLiteral("abrir"), path_));
+        throw QvError(systemError(QStringLiteral("abrir"), writing_));
 }
 
 void LotJournal::close() {
@@ -171,7 +171,7 @@ void LotJournal::Append(const JournalRecord& record) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            const QString text = systemError(QStringLiteral("gravar"), path_);
+            const QString text = systemError(QStringLiteral("gravar"), writing_);
             // A partial line must not stay in front of the next record: cut it off again.
             const off_t size = ::lseek(fd_, 0, SEEK_END);
             if (size >= done && done > 0)
@@ -185,10 +185,11 @@ void LotJournal::Append(const JournalRecord& record) {
 void LotJournal::Reset() {
     open();
     if (::ftruncate(fd_, 0) != 0 || ::fdatasync(fd_) != 0)
-        throw QvError(systemError(QStringLiteral("esvaziar"), path_));
+        throw QvError(systemError(QStringLiteral("esvaziar"), writing_));
 }
 
 void LotJournal::Discard() {
+    AbandonRewrite();
     close();
     const QString kept = path_ + QStringLiteral(".descartado");
     QFile::remove(kept);
@@ -196,4 +197,35 @@ void LotJournal::Discard() {
         throw QvError(QStringLiteral("Não foi possível guardar o diário da estação em %1")
                           .arg(QDir::toNativeSeparators(kept)));
     Reset();
+}
+
+void LotJournal::BeginRewrite() {
+    close();
+    writing_ = path_ + QStringLiteral(".novo");
+    Reset();
+}
+
+void LotJournal::CommitRewrite() {
+    if (writing_ == path_)
+        return;
+    close();
+    const QByteArray from = QFile::encodeName(writing_);
+    const QByteArray to = QFile::encodeName(path_);
+    if (::rename(from.constData(), to.constData()) != 0)
+        throw QvError(systemError(QStringLiteral("substituir"), path_));
+    writing_ = path_;
+    // The rename itself must reach the disk, or a power cut could bring the old file back.
+    const int dir = ::open(QFile::encodeName(QFileInfo(path_).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void LotJournal::AbandonRewrite() {
+    if (writing_ == path_)
+        return;
+    close();
+    QFile::remove(writing_);
+    writing_ = path_;
 }

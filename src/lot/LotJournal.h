@@ -66,6 +66,13 @@ public:
     // Keeps the file aside as <path>.descartado (replacing an older one) and starts empty.
     void Discard();
 
+    // Rewriting the journal (a restore): records go to <path>.novo while the old file stays
+    // whole, so a crash in the middle loses nothing; CommitRewrite puts the new file in its
+    // place in one rename, AbandonRewrite drops it and goes on appending to the old one.
+    void BeginRewrite();
+    void CommitRewrite();
+    void AbandonRewrite();
+
     // The line a record is written as, without its newline; exposed for the damaged-tail tests.
     static QByteArray Encode(const JournalRecord& record);
 
@@ -74,5 +81,6 @@ private:
     void close();
 
     QString path_;
+    QString writing_; // the file records go to: path_, or the new file of a rewrite
     int fd_ = -1;
 };

@@ -211,6 +211,18 @@ TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalCon
     if (first < 0)
         return outcome;
     const JournalRecord& head = contents.records.at(first);
+    // The journal being restored stays whole until the restore is done: a crash in the middle
+    // must find it again.
+    if (journal_)
+        journal_->BeginRewrite();
+    struct Abandon {
+        LotJournal* journal;
+        bool done = false;
+        ~Abandon() {
+            if (journal && !done)
+                journal->AbandonRewrite();
+        }
+    } abandon{journal_.get()};
     // A lot started here may have been stored after all (a kill between the commit and the
     // journal's emptying): then it is reopened, and its boxes come back as "already in the lot".
     document_->Open(head.lot);
@@ -245,6 +257,9 @@ TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalCon
             break;
         }
     }
+    if (journal_)
+        journal_->CommitRewrite();
+    abandon.done = true;
     emit lotOpened(head.lot);
     emit boxCountChanged(BoxCount());
     return outcome;

@@ -192,6 +192,37 @@ private slots:
         QCOMPARE(site.value("select count(*) from CODCXUNIT_LOTE_ITENS").toInt(), data->BoxCount());
     }
 
+    // A restore rewrites the journal beside the old one: killed in the middle, the station
+    // still finds every record; the new journal takes its place only once the lot is whole.
+    void restoreKeepsTheOldJournalUntilDone() {
+        ScriptedMessages msgs;
+        LotSite site;
+        for (qint64 code : {1001, 1002, 1003})
+            site.addBox(code);
+        {
+            auto crashed = journaledData(site);
+            crashed->NewLot();
+            for (const char* code : {"1001", "1002", "1003"})
+                QVERIFY(crashed->ProcessScan(QLatin1String(code)).accepted());
+        }
+        auto data = journaledData(site);
+        const QString path = data->journal()->path();
+        const JournalContents before = LotJournal::Read(path);
+        QList<qsizetype> recordsOnDisk;
+        connect(data.get(), &TLoteCxUnitData::boxCountChanged, this,
+                [&] { recordsOnDisk << LotJournal::Read(path).records.size(); });
+        data->RestoreJournal(before);
+        QCOMPARE(recordsOnDisk.size(), 4); // three boxes, then the end of the restore
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(recordsOnDisk.at(i), before.records.size());
+        QCOMPARE(LotJournal::Read(path).records, before.records);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".novo")));
+        // Appending goes on in the journal's own file.
+        site.addBox(1004);
+        QVERIFY(data->ProcessScan(QStringLiteral("1004")).accepted());
+        QCOMPARE(LotJournal::Read(path).netBoxes(), 4);
+    }
+
     // Killed between the save's commit and the journal's emptying: the lot is stored already,
     // so it is reopened rather than stored twice, and its boxes come back as already in it.
     void restoreAfterCommitDoesNotStoreTwice() {
