@@ -25,8 +25,10 @@ struct BenchDatabase {
 
     BenchDatabase() {
         TransactionGuard guard(*conn);
-        SqlQuery insert(conn.get(),
-                        QStringLiteral("insert into CLIENTE (COD_CL, NOME_CL, CIDADE_CL, UF_CL) values (:C, :N, :D, 'MG')"));
+        SqlQuery insert(
+            conn.get(),
+            QStringLiteral(
+                "insert into CLIENTE (COD_CL, NOME_CL, CIDADE_CL, UF_CL) values (:C, :N, :D, 'MG')"));
         for (int i = 1; i <= registerRows; ++i) {
             // Names spread over the alphabet so that a prefix picks a slice of the register.
             const QString name = QStringLiteral("%1%2 %3 %4")
@@ -49,14 +51,15 @@ BenchDatabase& bench() {
 }
 
 const QList<FindColumn>& customerColumns() {
-    static const QList<FindColumn> columns =
-        ParseFindDescriptor(QStringLiteral("Nome[nome_CL:STR]=Cidade[cidade_CL:STR]=UF[UF_CL:STR]=Código[cod_CL:INT]="));
+    static const QList<FindColumn> columns = ParseFindDescriptor(
+        QStringLiteral("Nome[nome_CL:STR]=Cidade[cidade_CL:STR]=UF[UF_CL:STR]=Código[cod_CL:INT]="));
     return columns;
 }
 
 FindStatement customerSearch(int column, const QString& text) {
     FindRequest request;
-    request.sqlLines = QStringList{QStringLiteral("SELECT nome_CL, cidade_CL, UF_CL, cod_CL"), QStringLiteral("FROM CLIENTE")};
+    request.sqlLines = QStringList{QStringLiteral("SELECT nome_CL, cidade_CL, UF_CL, cod_CL"),
+                                   QStringLiteral("FROM CLIENTE")};
     request.column = column;
     request.text = text;
     return BuildFindStatement(customerColumns(), request);
@@ -77,7 +80,8 @@ double windowSearchMs(const FindStatement& st, FindResultModel& model, qlonglong
     query->setParams(st.params);
     query->open();
     total = countOf(st);
-    model.reset(std::move(query), FindListing{bench().conn.get(), st.sql, st.listingSql, st.params, st.orderedColumn, true},
+    model.reset(std::move(query),
+                FindListing{bench().conn.get(), st.sql, st.listingSql, st.params, st.orderedColumn, true},
                 total);
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -107,7 +111,8 @@ void report(benchmark::State& state, double windowMs, double directMs) {
 void BM_FirstRowsAndCount(benchmark::State& state) {
     bench();
     const int column = int(state.range(0));
-    const QString text = state.range(1) ? (column == 3 ? QStringLiteral("54321") : QStringLiteral("mo")) : QString();
+    const QString text =
+        state.range(1) ? (column == 3 ? QStringLiteral("54321") : QStringLiteral("mo")) : QString();
     const FindStatement st = customerSearch(column, text);
     double windowMs = 0, directMs = 0;
     for (auto _ : state) {
@@ -148,8 +153,10 @@ void BM_LocateAsTyped(benchmark::State& state) {
         const int row = model.locate(0, prefix);
         const double w = double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
-        SqlQuery direct(bench().conn.get(),
-                        QStringLiteral("select first 1 NOME_CL from CLIENTE where NOME_CL starting with :P order by NOME_CL"));
+        SqlQuery direct(
+            bench().conn.get(),
+            QStringLiteral(
+                "select first 1 NOME_CL from CLIENTE where NOME_CL starting with :P order by NOME_CL"));
         direct.setParam(QStringLiteral("P"), prefix.toUpper());
         direct.open();
         directMs += double(timer.nsecsElapsed()) / 1e6;
@@ -166,4 +173,6 @@ BENCHMARK(BM_LocateAsTyped)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kM
 
 } // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return RunQtBenchmarks(argc, argv);
+}

@@ -32,4 +32,3 @@ private:
     bool writing_ = false;
     bool loading_ = false;
 };
-

@@ -58,4 +58,5 @@ enum FindStandIn {
 
 // A stand-in's configuration (codes below 100 are the built-in ones), with the presets the
 // dedicated window would have honoured bound as parameters.
-FindConfiguration StandInConfiguration(int standIn, const FindPresets& presets, const QStringList& branches = {});
+FindConfiguration StandInConfiguration(int standIn, const FindPresets& presets,
+                                       const QStringList& branches = {});

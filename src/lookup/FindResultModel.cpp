@@ -23,12 +23,15 @@ QString FindDisplayText(const QVariant& value) {
     if (value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate().toString("dd/MM/yyyy");
+    case QMetaType::QDate:
+        return value.toDate().toString("dd/MM/yyyy");
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy hh:mm:ss");
+        return dt.time() == QTime(0, 0) ? dt.date().toString("dd/MM/yyyy")
+                                        : dt.toString("dd/MM/yyyy hh:mm:ss");
     }
-    default: return value.toString();
+    default:
+        return value.toString();
     }
 }
 
@@ -62,8 +65,12 @@ void FindResultModel::clear() {
     endResetModel();
 }
 
-int FindResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : total_; }
-int FindResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(fields_.size()); }
+int FindResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : total_;
+}
+int FindResultModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(fields_.size());
+}
 
 QVector<FindResultModel::Row> FindResultModel::readRows(SqlQuery& query, int count) const {
     QVector<Row> rows;
@@ -102,7 +109,8 @@ void FindResultModel::loadBlock(int row) const {
     }
     // Far from the cursor: a page on its own. ROWS counts from 1.
     const int first = row - row % PageSize;
-    SqlQuery query(listing_.connection, listing_.sql + QStringLiteral("\nROWS :QV_ROW_FIRST TO :QV_ROW_LAST"));
+    SqlQuery query(listing_.connection,
+                   listing_.sql + QStringLiteral("\nROWS :QV_ROW_FIRST TO :QV_ROW_LAST"));
     query.setParams(listing_.params);
     query.setParam(QStringLiteral("QV_ROW_FIRST"), first + 1);
     query.setParam(QStringLiteral("QV_ROW_LAST"), first + PageSize);
@@ -130,11 +138,14 @@ QVariant FindResultModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     // Every row with an even number (counted from 1) is tinted; selection paints over it.
-    case Qt::BackgroundRole: return index.row() % 2 == 1 ? QVariant(QColor(223, 238, 255)) : QVariant();
+    case Qt::BackgroundRole:
+        return index.row() % 2 == 1 ? QVariant(QColor(223, 238, 255)) : QVariant();
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::TextAlignmentRole: break;
-    default: return {};
+    case Qt::TextAlignmentRole:
+        break;
+    default:
+        return {};
     }
     const Row* row = nullptr;
     try {
@@ -210,9 +221,9 @@ int FindResultModel::locateByDatabase(int column, const QString& prefix) const {
     // The page from that row on is read by value, along the column's order, rather than by
     // counting rows from the first one.
     if (!blockHolding(row)) {
-        SqlQuery query(listing_.connection, QStringLiteral("SELECT *") + rows + QStringLiteral(" WHERE ") + field +
-                                                  QStringLiteral(" >= :QV_VALOR ORDER BY ") + field +
-                                                  QStringLiteral(" ROWS 1 TO :QV_ROW_LAST"));
+        SqlQuery query(listing_.connection, QStringLiteral("SELECT *") + rows + QStringLiteral(" WHERE ") +
+                                                field + QStringLiteral(" >= :QV_VALOR ORDER BY ") + field +
+                                                QStringLiteral(" ROWS 1 TO :QV_ROW_LAST"));
         query.setParams(params);
         query.setParam(QStringLiteral("QV_ROW_LAST"), PageSize);
         query.open();

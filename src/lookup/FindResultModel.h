@@ -18,8 +18,8 @@ struct FindListing {
     QString sql;
     QString unorderedSql;
     QVariantMap params;
-    int orderedColumn = -1;  // -1: ordered by no result column the model knows
-    bool textOrder = false;  // that column holds text, so "begins with" follows the order
+    int orderedColumn = -1; // -1: ordered by no result column the model knows
+    bool textOrder = false; // that column holds text, so "begins with" follows the order
 };
 
 // The rows of a search, as many as the count says, read a page at a time as the grid asks for
@@ -69,7 +69,7 @@ private:
     QStringList captions_;
     int total_ = 0;
     mutable std::unique_ptr<SqlQuery> cursor_;
-    mutable int cursorRow_ = 0; // the row the cursor gives next
+    mutable int cursorRow_ = 0;              // the row the cursor gives next
     mutable QMap<int, QVector<Row>> blocks_; // by the number of their first row
 };
 

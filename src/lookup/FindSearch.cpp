@@ -24,13 +24,15 @@ bool kindOf(const QString& type, FindColumnKind& kind) {
 
 // A line that ends the row selection: the filter must come before it.
 bool endsSelection(const QString& line) {
-    static const QRegularExpression re(QStringLiteral("^\\s*(GROUP\\s+BY|HAVING|ORDER\\s+BY|UNION|PLAN|ROWS)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(GROUP\\s+BY|HAVING|ORDER\\s+BY|UNION|PLAN|ROWS)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     return re.match(line).hasMatch();
 }
 
 bool hasWhere(const QStringList& lines) {
-    static const QRegularExpression re(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("\\bWHERE\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
     for (const QString& l : lines) {
         if (re.match(l).hasMatch())
             return true;
@@ -112,9 +114,12 @@ QDate ParseFindDate(const QString& text) {
 
 QString FindStatement::message() const {
     switch (status) {
-    case NotNumeric: return QStringLiteral("Você deve fornecer valores numéricos.");
-    case InvalidDate: return QStringLiteral("A data fornecida não é válida.");
-    case Ok: break;
+    case NotNumeric:
+        return QStringLiteral("Você deve fornecer valores numéricos.");
+    case InvalidDate:
+        return QStringLiteral("A data fornecida não é válida.");
+    case Ok:
+        break;
     }
     return {};
 }
@@ -176,7 +181,8 @@ FindStatement BuildFindStatement(const QList<FindColumn>& columns, const FindReq
                     st.params.insert(FindValueParam, QStringLiteral("%") + EscapeLikeText(request.text) +
                                                          QStringLiteral("%"));
                 } else {
-                    filter = connector + " UPPER(" + f + ") STARTING WITH UPPER(CAST(" + param + " AS VARCHAR(400)))";
+                    filter = connector + " UPPER(" + f + ") STARTING WITH UPPER(CAST(" + param +
+                             " AS VARCHAR(400)))";
                     st.params.insert(FindValueParam, request.text);
                 }
                 break;

@@ -41,9 +41,9 @@ struct FindRequest {
 struct FindStatement {
     enum Status { Ok, NotNumeric, InvalidDate };
     Status status = Ok;
-    QString sql;       // the listing, with the filter and the order
-    QString listingSql; // the same rows without the order
-    QString countSql;   // count(*) over them
+    QString sql;            // the listing, with the filter and the order
+    QString listingSql;     // the same rows without the order
+    QString countSql;       // count(*) over them
     int orderedColumn = -1; // the column the listing is ordered by, -1 for none
     QVariantMap params;
 

@@ -39,11 +39,13 @@ namespace {
 
 void checkName(const QString& property, const QString& name) {
     if (!IsSqlIdentifier(name))
-        throw ESistemaError(QStringLiteral("A propriedade %1 não contém um nome válido: %2").arg(property, name));
+        throw ESistemaError(
+            QStringLiteral("A propriedade %1 não contém um nome válido: %2").arg(property, name));
 }
 
 // "<head> from T where F like :CODIGO" plus the restrictions, with their values.
-SqlQuery& prepare(SqlQuery& query, const DescriptionSource& source, const QString& head, const QString& code) {
+SqlQuery& prepare(SqlQuery& query, const DescriptionSource& source, const QString& head,
+                  const QString& code) {
     checkName(QStringLiteral("Descricao_Tabela"), source.table);
     checkName(QStringLiteral("Descricao_CampoPesquisa"), source.searchField);
     // The cast gives the value a type of its own, so a code longer than the column is simply

@@ -24,7 +24,7 @@ bool LookupKeyPasses(const QString& keyText, bool singleCode);
 struct DescriptionSource {
     QString table;
     QString searchField;
-    QString returnField; // not needed by the count
+    QString returnField;    // not needed by the count
     QString codigoTabela;   // NUM_TA restriction, when set
     QString codigoProdutos; // product restriction for variant lookups, when set
     bool variants = false;  // the lookup kind is the product variants (tpPadronizacao)

@@ -21,9 +21,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-QLineEdit* TSearchWindow::presetEdit(const QString& name) const { return findChild<QLineEdit*>(name); }
+QLineEdit* TSearchWindow::presetEdit(const QString& name) const {
+    return findChild<QLineEdit*>(name);
+}
 
-QString FormatFindTotal(qlonglong count) { return QLocale().toString(count); }
+QString FormatFindTotal(qlonglong count) {
+    return QLocale().toString(count);
+}
 
 namespace {
 
@@ -45,7 +49,8 @@ QLineEdit* hiddenEdit(QWidget* parent, const char* name) {
 
 } // namespace
 
-TfrmFind::TfrmFind(QWidget* owner, SqlConnection* connection) : TSearchWindow(owner), connection_(connection) {
+TfrmFind::TfrmFind(QWidget* owner, SqlConnection* connection)
+    : TSearchWindow(owner), connection_(connection) {
     setObjectName("frmFind");
     resize(759, 439);
     InitialColumn = -1;
@@ -150,7 +155,9 @@ TfrmFind::TfrmFind(QWidget* owner, SqlConnection* connection) : TSearchWindow(ow
 
 TfrmFind::~TfrmFind() = default;
 
-void TfrmFind::setGridName(const QString& name) { dbgProcura->setObjectName(name); }
+void TfrmFind::setGridName(const QString& name) {
+    dbgProcura->setObjectName(name);
+}
 
 void TfrmFind::SetSearchConfiguration(const QStringList& texts) {
     if (texts == configuration_)
@@ -179,7 +186,8 @@ void TfrmFind::ConfigureByCode() {
             cfg = ConfigurationByCode(n, branches_);
     } else if (standIn_ >= 0) {
         const FindPresets presets{presetEdit("edtCodTabela")->text(), presetEdit("edtCodigoProdutos")->text(),
-                                  presetEdit("edtPesquisarTodas")->text(), presetEdit("edTipoConsulta")->text()};
+                                  presetEdit("edtPesquisarTodas")->text(),
+                                  presetEdit("edTipoConsulta")->text()};
         cfg = StandInConfiguration(standIn_, presets, branches_);
     }
     if (!cfg.isValid())
@@ -211,7 +219,9 @@ void TfrmFind::FormShow() {
     edtProcura->setFocus();
 }
 
-bool TfrmFind::btnProcuraClick() { return search(-1); }
+bool TfrmFind::btnProcuraClick() {
+    return search(-1);
+}
 
 bool TfrmFind::search(int orderColumn) {
     if (configuration_.size() < 2 || !connection_)
@@ -260,9 +270,9 @@ bool TfrmFind::search(int orderColumn) {
 }
 
 void TfrmFind::applyDisplayWidths() {
-    static const QList<QPair<QString, int>> widths{{"nome_cl", 30},  {"nome_us", 30},  {"cidade_cl", 17},
-                                                   {"nome", 30},     {"cidade", 17},   {"cidade_RE", 17},
-                                                   {"nome_RE", 30},  {"COD_CC", 20},   {"DESC_CC", 95}};
+    static const QList<QPair<QString, int>> widths{{"nome_cl", 30}, {"nome_us", 30}, {"cidade_cl", 17},
+                                                   {"nome", 30},    {"cidade", 17},  {"cidade_RE", 17},
+                                                   {"nome_RE", 30}, {"COD_CC", 20},  {"DESC_CC", 95}};
     const int charWidth = dbgProcura->fontMetrics().averageCharWidth();
     for (int c = 0; c < columns_.size() && c < model_->columnCount(); ++c) {
         if (columns_[c].width > 0)
@@ -327,7 +337,9 @@ QAbstractItemView* TfrmFind::gridNamed(const QString& name) const {
     return dbgProcura->objectName() == name ? dbgProcura : nullptr;
 }
 
-bool TfrmFind::hasRows() const { return model_->rowCount() > 0; }
+bool TfrmFind::hasRows() const {
+    return model_->rowCount() > 0;
+}
 
 QString TfrmFind::currentValue(const QString& field) const {
     const QModelIndex current = dbgProcura->currentIndex();

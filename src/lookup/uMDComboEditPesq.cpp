@@ -45,9 +45,13 @@ void TMDComboEditPesq::setCodigoTabela(const QString& codigo) {
     tabelasGerais_ = ListaDoCodigo(codigo, tabelasGerais_, dataAware());
 }
 
-::SqlConnection* TMDComboEditPesq::SqlConnection() const { return sqlDescricao_->connection(); }
+::SqlConnection* TMDComboEditPesq::SqlConnection() const {
+    return sqlDescricao_->connection();
+}
 
-void TMDComboEditPesq::setSqlConnection(::SqlConnection* connection) { sqlDescricao_->setConnection(connection); }
+void TMDComboEditPesq::setSqlConnection(::SqlConnection* connection) {
+    sqlDescricao_->setConnection(connection);
+}
 
 void TMDComboEditPesq::OpenSearch() {
     const TFormPesquisa* r = config_ ? config_->Find(tabelas_) : nullptr;
@@ -75,12 +79,19 @@ void TMDComboEditPesq::presetWindow(TSearchWindow& window) {
             e->setText(value);
     };
     switch (tabelas_) {
-    case tpTabelas: set("edtCodTabela", codigoTabela_); break;
-    case tpPadronizacao: set("edtCodigoProdutos", codigoProdutos_); break;
-    case tpTabelaPreco: set("edtPesquisarTodas", QStringLiteral("S")); break;
+    case tpTabelas:
+        set("edtCodTabela", codigoTabela_);
+        break;
+    case tpPadronizacao:
+        set("edtCodigoProdutos", codigoProdutos_);
+        break;
+    case tpTabelaPreco:
+        set("edtPesquisarTodas", QStringLiteral("S"));
+        break;
     // The bank-branch and NCM windows of the suite open as MDI children and had to be turned
     // into plain windows here; a search window of this program is always a plain dialog.
-    default: break;
+    default:
+        break;
     }
     if (tabelas_ != tpCondicaoPagamento && tabelas_ != tpPadronizacao && tabelas_ != tpTabelas &&
         tabelas_ != tpTabelaPreco) {
@@ -89,14 +100,29 @@ void TMDComboEditPesq::presetWindow(TSearchWindow& window) {
             set("edtCodPesquisa", code);
     }
     switch (tabelas_) {
-    case tpRepresentante: set("edTipoConsulta", QStringLiteral("Representante")); break;
-    case tpPreposto: set("edTipoConsulta", QStringLiteral("Preposto")); break;
-    case tpGerente: set("edTipoConsulta", QStringLiteral("Gerente")); break;
-    case tpRepresPrepGerente: set("edTipoConsulta", QString()); break;
-    case tpFornecedor: set("edTipoConsulta", QStringLiteral("Fornecedor")); break;
-    case tpTransportadora: set("edTipoConsulta", QStringLiteral("Transportadora")); break;
-    case tpFornecTransp: set("edTipoConsulta", QStringLiteral("FornecTransp")); break;
-    default: break;
+    case tpRepresentante:
+        set("edTipoConsulta", QStringLiteral("Representante"));
+        break;
+    case tpPreposto:
+        set("edTipoConsulta", QStringLiteral("Preposto"));
+        break;
+    case tpGerente:
+        set("edTipoConsulta", QStringLiteral("Gerente"));
+        break;
+    case tpRepresPrepGerente:
+        set("edTipoConsulta", QString());
+        break;
+    case tpFornecedor:
+        set("edTipoConsulta", QStringLiteral("Fornecedor"));
+        break;
+    case tpTransportadora:
+        set("edTipoConsulta", QStringLiteral("Transportadora"));
+        break;
+    case tpFornecTransp:
+        set("edTipoConsulta", QStringLiteral("FornecTransp"));
+        break;
+    default:
+        break;
     }
 }
 

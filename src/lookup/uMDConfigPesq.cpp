@@ -5,7 +5,9 @@
 
 #include <QApplication>
 
-TMDConfigPesq::TMDConfigPesq(QObject* parent) : QObject(parent) { setObjectName("mdConfigPesquisa"); }
+TMDConfigPesq::TMDConfigPesq(QObject* parent) : QObject(parent) {
+    setObjectName("mdConfigPesquisa");
+}
 
 void TMDConfigPesq::Register(quint8 kind, const QString& windowClass, const QString& gridName,
                              const QString& keyField, SearchWindowFactory create, int standIn) {
@@ -108,8 +110,8 @@ void RegisterSearchWindows(TMDConfigPesq& registry) {
                 window->setStandIn(standIn);
             return window;
         };
-        registry.Register(quint8(r.kind), QString::fromLatin1(r.windowClass), grid, QString::fromLatin1(r.key),
-                          std::move(create), standIn);
+        registry.Register(quint8(r.kind), QString::fromLatin1(r.windowClass), grid,
+                          QString::fromLatin1(r.key), std::move(create), standIn);
     }
 }
 
@@ -124,40 +126,74 @@ TMDConfigPesq& mdConfigPesquisa() {
 
 QString GenericSearchCode(int kind) {
     switch (kind) {
-    case 0: return "14";
-    case 3: return "17";
-    case 4: return "15";
-    case 5: return "11";
-    case 6: return "7";
-    case 9: return "16";
-    case 10: return "18";
-    case 13: return "10";
-    case 15: return "8";
-    case 16: return "22";
-    case 22: return "9";
-    case 27: return "12";
-    case 28: return "13";
-    case 31: return "19";
-    case 32: return "37";
-    case 33: return "20";
-    case 34: return "21";
-    case 38: return "23";
-    case 39: return "24";
-    case 40: return "25";
-    case 41: return "26";
-    case 42: return "27";
-    case 43: return "28";
-    case 44: return "29";
-    case 46: return "31";
-    case 47: return "32";
-    case 48: return "30";
-    case 49: return "33";
-    case 50: return "34";
-    case 51: return "35";
-    case 52: return "36";
-    case 53: return "38";
+    case 0:
+        return "14";
+    case 3:
+        return "17";
+    case 4:
+        return "15";
+    case 5:
+        return "11";
+    case 6:
+        return "7";
+    case 9:
+        return "16";
+    case 10:
+        return "18";
+    case 13:
+        return "10";
+    case 15:
+        return "8";
+    case 16:
+        return "22";
+    case 22:
+        return "9";
+    case 27:
+        return "12";
+    case 28:
+        return "13";
+    case 31:
+        return "19";
+    case 32:
+        return "37";
+    case 33:
+        return "20";
+    case 34:
+        return "21";
+    case 38:
+        return "23";
+    case 39:
+        return "24";
+    case 40:
+        return "25";
+    case 41:
+        return "26";
+    case 42:
+        return "27";
+    case 43:
+        return "28";
+    case 44:
+        return "29";
+    case 46:
+        return "31";
+    case 47:
+        return "32";
+    case 48:
+        return "30";
+    case 49:
+        return "33";
+    case 50:
+        return "34";
+    case 51:
+        return "35";
+    case 52:
+        return "36";
+    case 53:
+        return "38";
     // The data-aware edit was never given this code and opened an empty window; it gets it too.
-    case 55: return "39";
-    default: return {};
+    case 55:
+        return "39";
+    default:
+        return {};
     }
 }

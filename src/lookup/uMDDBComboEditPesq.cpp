@@ -4,7 +4,8 @@
 #include "lookup/FieldLink.h"
 #include "utils/MessageBoxes.h"
 
-TMDDBComboEditPesq::TMDDBComboEditPesq(QWidget* parent) : TMDComboEditPesq(parent), link_(new FieldLink(this)) {
+TMDDBComboEditPesq::TMDDBComboEditPesq(QWidget* parent)
+    : TMDComboEditPesq(parent), link_(new FieldLink(this)) {
     setPermitirApenasUmCodigo(true);
 }
 
@@ -36,7 +37,8 @@ void TMDDBComboEditPesq::LookupDescription() {
         return;
     }
     if (Descricao_Edit() && descricaoDBEdit_) {
-        ShowError(QStringLiteral("Não é possível preencher a Descricao_Edit e Descricao_DBEdit no mesmo Componente!"));
+        ShowError(QStringLiteral(
+            "Não é possível preencher a Descricao_Edit e Descricao_DBEdit no mesmo Componente!"));
         return;
     }
     if (!checkSettings(true))

@@ -71,7 +71,8 @@ private slots:
         for (int code : {5, 7, 9})
             conn_->execute(QStringLiteral("INSERT INTO DEFEITOS (COD_DE, DESCRICAO_DE) VALUES (:C, :D)"),
                            {{"C", code}, {"D", QStringLiteral("DEFEITO %1").arg(code)}});
-        conn_->execute(QStringLiteral("INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('23', '0''9', 'ASPAS')"));
+        conn_->execute(
+            QStringLiteral("INSERT INTO TABELA (NUM_TA, COD_TA, DESC_TA) VALUES ('23', '0''9', 'ASPAS')"));
         RegisterSearchWindows(registry_);
     }
 
@@ -119,10 +120,14 @@ private slots:
     void codesAsSqlList_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two codes") << "12, 7" << "'12', '7'";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks inside stay") << " a b ,c" << "'a b', 'c'";
-        QTest::newRow("a quote is doubled") << "O'Neil,x" << "'O''Neil', 'x'";
+        QTest::newRow("two codes") << "12, 7"
+                                   << "'12', '7'";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks inside stay") << " a b ,c"
+                                            << "'a b', 'c'";
+        QTest::newRow("a quote is doubled") << "O'Neil,x"
+                                            << "'O''Neil', 'x'";
     }
 
     void codesAsSqlList() {
@@ -136,10 +141,14 @@ private slots:
         QTest::addColumn<bool>("single");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("multi: digits and commas") << false << "1,2" << "1,2";
-        QTest::newRow("multi: a letter is dropped") << false << "1a,b2" << "1,2";
-        QTest::newRow("single: no comma") << true << "1,2" << "12";
-        QTest::newRow("single: no blank") << true << "1 2;" << "12";
+        QTest::newRow("multi: digits and commas") << false << "1,2"
+                                                  << "1,2";
+        QTest::newRow("multi: a letter is dropped") << false << "1a,b2"
+                                                    << "1,2";
+        QTest::newRow("single: no comma") << true << "1,2"
+                                          << "12";
+        QTest::newRow("single: no blank") << true << "1 2;"
+                                          << "12";
     }
 
     void keyFilter() {
@@ -226,16 +235,58 @@ private slots:
         QTest::addColumn<QString>("listCode");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("found") << "SETOR" << "COD_SE" << "NOME_SE" << "" << "2" << "COSTURA";
-        QTest::newRow("not found") << "SETOR" << "COD_SE" << "NOME_SE" << "" << "99" << "";
-        QTest::newRow("in the list") << "TABELA" << "COD_TA" << "DESC_TA" << "23" << "001" << "PRETO";
-        QTest::newRow("another list") << "TABELA" << "COD_TA" << "DESC_TA" << "70" << "001" << "";
-        QTest::newRow("percent is just a code") << "TABELA" << "COD_TA" << "DESC_TA" << "23" << "00%" << "";
-        QTest::newRow("underscore is just a code") << "TABELA" << "COD_TA" << "DESC_TA" << "23" << "00_" << "";
-        QTest::newRow("a quote is just a code") << "TABELA" << "COD_TA" << "DESC_TA" << "23" << "0'9" << "ASPAS";
-        QTest::newRow("a list code with a wildcard") << "TABELA" << "COD_TA" << "DESC_TA" << "2%" << "001" << "";
-        QTest::newRow("longer than the column") << "TABELA" << "COD_TA" << "DESC_TA" << "23"
-                                                << QString(60, QLatin1Char('9')) << "";
+        QTest::newRow("found") << "SETOR"
+                               << "COD_SE"
+                               << "NOME_SE"
+                               << ""
+                               << "2"
+                               << "COSTURA";
+        QTest::newRow("not found") << "SETOR"
+                                   << "COD_SE"
+                                   << "NOME_SE"
+                                   << ""
+                                   << "99"
+                                   << "";
+        QTest::newRow("in the list") << "TABELA"
+                                     << "COD_TA"
+                                     << "DESC_TA"
+                                     << "23"
+                                     << "001"
+                                     << "PRETO";
+        QTest::newRow("another list") << "TABELA"
+                                      << "COD_TA"
+                                      << "DESC_TA"
+                                      << "70"
+                                      << "001"
+                                      << "";
+        QTest::newRow("percent is just a code") << "TABELA"
+                                                << "COD_TA"
+                                                << "DESC_TA"
+                                                << "23"
+                                                << "00%"
+                                                << "";
+        QTest::newRow("underscore is just a code") << "TABELA"
+                                                   << "COD_TA"
+                                                   << "DESC_TA"
+                                                   << "23"
+                                                   << "00_"
+                                                   << "";
+        QTest::newRow("a quote is just a code") << "TABELA"
+                                                << "COD_TA"
+                                                << "DESC_TA"
+                                                << "23"
+                                                << "0'9"
+                                                << "ASPAS";
+        QTest::newRow("a list code with a wildcard") << "TABELA"
+                                                     << "COD_TA"
+                                                     << "DESC_TA"
+                                                     << "2%"
+                                                     << "001"
+                                                     << "";
+        QTest::newRow("longer than the column") << "TABELA"
+                                                << "COD_TA"
+                                                << "DESC_TA"
+                                                << "23" << QString(60, QLatin1Char('9')) << "";
     }
 
     void description() {
@@ -404,11 +455,13 @@ private slots:
         edit.setDescricao_Edit(&other);
         edit.setText("1");
         QCOMPARE(messages.lastText(),
-                 QStringLiteral("Não é possível preencher a Descricao_Edit e Descricao_DBEdit no mesmo Componente!"));
+                 QStringLiteral(
+                     "Não é possível preencher a Descricao_Edit e Descricao_DBEdit no mesmo Componente!"));
         edit.setDescricao_Edit(nullptr);
         edit.setDescricao_DBEdit(nullptr);
         edit.setText("2");
-        QCOMPARE(messages.lastText(), QStringLiteral("A propriedade Descricao_Edit ou Descricao_DBEdit deve ser preenchida!"));
+        QCOMPARE(messages.lastText(),
+                 QStringLiteral("A propriedade Descricao_Edit ou Descricao_DBEdit deve ser preenchida!"));
     }
 
 private:

@@ -60,67 +60,70 @@ private slots:
 
         const int ok = FindStatement::Ok;
         const QStringList all{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-        QTest::newRow("text begins with, any case") << Clientes << ClienteLines << 1 << "ab" << false << ok
-                                                     << QStringList{"1", "2"};
-        QTest::newRow("sub-search: contains") << Clientes << ClienteLines << 1 << "abelha" << true << ok
-                                               << QStringList{"2", "3"};
-        QTest::newRow("percent is just a character") << Clientes << ClienteLines << 1 << "10%" << false << ok
-                                                      << QStringList{"4"};
-        QTest::newRow("underscore is just a character") << Clientes << ClienteLines << 1 << "A_B" << false << ok
-                                                         << QStringList{"6"};
-        QTest::newRow("quote is just a character") << Clientes << ClienteLines << 1 << "D'AV" << false << ok
-                                                    << QStringList{"8"};
-        QTest::newRow("quote in a sub-search") << Clientes << ClienteLines << 1 << "'avila &" << true << ok
-                                                << QStringList{"8"};
-        QTest::newRow("backslash is just a character") << Clientes << ClienteLines << 1 << "C:\\" << false << ok
-                                                        << QStringList{"9"};
-        QTest::newRow("empty text lists every row") << Clientes << ClienteLines << 1 << "" << false << ok << all;
+        QTest::newRow("text begins with, any case")
+            << Clientes << ClienteLines << 1 << "ab" << false << ok << QStringList{"1", "2"};
+        QTest::newRow("sub-search: contains")
+            << Clientes << ClienteLines << 1 << "abelha" << true << ok << QStringList{"2", "3"};
+        QTest::newRow("percent is just a character")
+            << Clientes << ClienteLines << 1 << "10%" << false << ok << QStringList{"4"};
+        QTest::newRow("underscore is just a character")
+            << Clientes << ClienteLines << 1 << "A_B" << false << ok << QStringList{"6"};
+        QTest::newRow("quote is just a character")
+            << Clientes << ClienteLines << 1 << "D'AV" << false << ok << QStringList{"8"};
+        QTest::newRow("quote in a sub-search")
+            << Clientes << ClienteLines << 1 << "'avila &" << true << ok << QStringList{"8"};
+        QTest::newRow("backslash is just a character")
+            << Clientes << ClienteLines << 1 << "C:\\" << false << ok << QStringList{"9"};
+        QTest::newRow("empty text lists every row")
+            << Clientes << ClienteLines << 1 << "" << false << ok << all;
         QTest::newRow("number") << Clientes << ClienteLines << 0 << "3" << false << ok << QStringList{"3"};
-        QTest::newRow("number with leading zeros") << Clientes << ClienteLines << 0 << "007" << false << ok
-                                                    << QStringList{"7"};
-        QTest::newRow("number column, empty text") << Clientes << ClienteLines << 0 << "" << false << ok << all;
-        QTest::newRow("not a number stops the search")
-            << Clientes << ClienteLines << 0 << "12a" << false << int(FindStatement::NotNumeric) << QStringList{};
+        QTest::newRow("number with leading zeros")
+            << Clientes << ClienteLines << 0 << "007" << false << ok << QStringList{"7"};
+        QTest::newRow("number column, empty text")
+            << Clientes << ClienteLines << 0 << "" << false << ok << all;
+        QTest::newRow("not a number stops the search") << Clientes << ClienteLines << 0 << "12a" << false
+                                                       << int(FindStatement::NotNumeric) << QStringList{};
         QTest::newRow("SQL in a number column stops the search")
             << Clientes << ClienteLines << 0 << "1 OR 1=1" << false << int(FindStatement::NotNumeric)
             << QStringList{};
 
         const QString pedidos = QStringLiteral("Pedido[NUM_PV:INT]=Data[DATA_PV:TIM]=");
         const QStringList pedidoLines{"SELECT NUM_PV, DATA_PV", "FROM PEDVENDA"};
-        QTest::newRow("date typed day first") << pedidos << pedidoLines << 1 << "04/05/2026" << false << ok
-                                               << QStringList{"1"};
-        QTest::newRow("date that does not exist")
-            << pedidos << pedidoLines << 1 << "31/02/2026" << false << int(FindStatement::InvalidDate)
-            << QStringList{};
+        QTest::newRow("date typed day first")
+            << pedidos << pedidoLines << 1 << "04/05/2026" << false << ok << QStringList{"1"};
+        QTest::newRow("date that does not exist") << pedidos << pedidoLines << 1 << "31/02/2026" << false
+                                                  << int(FindStatement::InvalidDate) << QStringList{};
         QTest::newRow("date with SQL") << pedidos << pedidoLines << 1 << "04/05/2026' OR '1'='1" << false
-                                        << int(FindStatement::InvalidDate) << QStringList{};
+                                       << int(FindStatement::InvalidDate) << QStringList{};
 
         // The filter goes before GROUP BY, so it selects rows, and the count counts the groups.
         const QStringList lotes{"SELECT lote_po", "from programacao p", "group by p.lote_po"};
-        QTest::newRow("before GROUP BY") << "Lote[lote_po:STR]=" << lotes << 0 << "l" << false << ok
-                                          << QStringList{"L1", "L2"};
-        QTest::newRow("GROUP BY, no text") << "Lote[lote_po:STR]=" << lotes << 0 << "" << false << ok
-                                            << QStringList{"L1", "L2", "X1"};
-        QTest::newRow("after an empty line") << Clientes << (ClienteLines + QStringList{""}) << 1 << "ab" << false
-                                              << ok << QStringList{"1", "2"};
+        QTest::newRow("before GROUP BY")
+            << "Lote[lote_po:STR]=" << lotes << 0 << "l" << false << ok << QStringList{"L1", "L2"};
+        QTest::newRow("GROUP BY, no text")
+            << "Lote[lote_po:STR]=" << lotes << 0 << "" << false << ok << QStringList{"L1", "L2", "X1"};
+        QTest::newRow("after an empty line") << Clientes << (ClienteLines + QStringList{""}) << 1 << "ab"
+                                             << false << ok << QStringList{"1", "2"};
         QTest::newRow("before the configuration's ORDER BY")
             << Clientes << (ClienteLines + QStringList{"ORDER BY nome_CL DESC"}) << 1 << "ab" << false << ok
             << QStringList{"1", "2"};
         QTest::newRow("a join line is not a condition")
             << Clientes
-            << QStringList{"SELECT c.cod_CL, c.nome_CL", "FROM CLIENTE c", "LEFT JOIN UF u ON u.UF_UF = c.UF_CL"}
+            << QStringList{"SELECT c.cod_CL, c.nome_CL", "FROM CLIENTE c",
+                           "LEFT JOIN UF u ON u.UF_UF = c.UF_CL"}
             << 1 << "ab" << false << ok << QStringList{"1", "2"};
         QTest::newRow("WHERE in the FROM line")
             << "Código[cod_re:INT]=Nome[nome_re:STR]="
-            << QStringList{"SELECT cod_re, nome_re", "FROM REPRESENTANTE WHERE IDENTIFIC_RE = 'R'"} << 1 << "jo"
-            << false << ok << QStringList{"1"};
+            << QStringList{"SELECT cod_re, nome_re", "FROM REPRESENTANTE WHERE IDENTIFIC_RE = 'R'"} << 1
+            << "jo" << false << ok << QStringList{"1"};
         QTest::newRow("WHERE on a line of its own")
             << "Código[cod_re:INT]=Nome[nome_re:STR]="
-            << QStringList{"SELECT cod_re, nome_re", "FROM REPRESENTANTE", "WHERE IDENTIFIC_RE = 'R'"} << 1 << "jo"
-            << true << ok << QStringList{"1", "2"};
-        QTest::newRow("representative column") << "Nome[nome_re:COT]=Código[cod_re:INT]="
-                                                << QStringList{"SELECT b.nome_re, b.cod_re", "FROM REPRESENTANTE b"}
-                                                << 0 << "jo" << false << ok << QStringList{"JOANA", "JOSE SILVA"};
+            << QStringList{"SELECT cod_re, nome_re", "FROM REPRESENTANTE", "WHERE IDENTIFIC_RE = 'R'"} << 1
+            << "jo" << true << ok << QStringList{"1", "2"};
+        QTest::newRow("representative column")
+            << "Nome[nome_re:COT]=Código[cod_re:INT]="
+            << QStringList{"SELECT b.nome_re, b.cod_re", "FROM REPRESENTANTE b"} << 0 << "jo" << false << ok
+            << QStringList{"JOANA", "JOSE SILVA"};
     }
 
     void filters() {
@@ -195,9 +198,12 @@ private slots:
             TransactionGuard guard(*conn);
             SqlQuery insert(conn.get(), "INSERT INTO CLIENTE (COD_CL, NOME_CL) VALUES (:C, :N)");
             for (int i = 1; i <= 1000; ++i) {
-                static const char* const starts[] = {"ABACATE", "abacaxi", "Abelha", "MODAS", "zebra", "ZULU", ""};
+                static const char* const starts[] = {"ABACATE", "abacaxi", "Abelha", "MODAS",
+                                                     "zebra",   "ZULU",    ""};
                 insert.setParam("C", i);
-                insert.setParam("N", i % 97 == 0 ? QVariant() : QVariant(QStringLiteral("%1 %2").arg(starts[i % 7]).arg(i % 311)));
+                insert.setParam("N", i % 97 == 0
+                                         ? QVariant()
+                                         : QVariant(QStringLiteral("%1 %2").arg(starts[i % 7]).arg(i % 311)));
                 insert.execSql();
             }
             guard.commit();
@@ -223,7 +229,8 @@ private slots:
         query->open();
         FindResultModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.reset(std::move(query), FindListing{conn.get(), st.sql, st.listingSql, st.params, 1, true}, 1000);
+        model.reset(std::move(query), FindListing{conn.get(), st.sql, st.listingSql, st.params, 1, true},
+                    1000);
         QCOMPARE(model.rowCount(), 1000);
         for (int row : {999, 0, 600, 255, 256, 257, 511, 1})
             QCOMPARE(model.text(row, 1), names.at(row));
@@ -253,13 +260,13 @@ private slots:
         QTest::addColumn<int>("firstWidth");
         QTest::newRow("plain") << "Nome[nome_CL:STR]=CNPJ/CPF[cgc_CL:STR]=Código[cod_CL:INT]="
                                << QStringList{"nome_CL", "cgc_CL", "cod_CL"} << 0;
-        QTest::newRow("width and flag") << "Nome[nome_CL:STR|120/1]=Data[DATA_PV:TIM]="
-                                        << QStringList{"nome_CL", "DATA_PV"} << 120;
+        QTest::newRow("width and flag")
+            << "Nome[nome_CL:STR|120/1]=Data[DATA_PV:TIM]=" << QStringList{"nome_CL", "DATA_PV"} << 120;
         QTest::newRow("qualified field") << "Nome[b.nome_re:COT]=" << QStringList{"b.nome_re"} << 0;
         QTest::newRow("SQL in a field name is left out")
             << "X[cod_CL) or (1=1:INT]=Nome[nome_CL:STR]=" << QStringList{"nome_CL"} << 0;
-        QTest::newRow("unknown type is left out") << "X[cod_CL:NUM]=Nome[nome_CL:STR]=" << QStringList{"nome_CL"}
-                                                  << 0;
+        QTest::newRow("unknown type is left out")
+            << "X[cod_CL:NUM]=Nome[nome_CL:STR]=" << QStringList{"nome_CL"} << 0;
         QTest::newRow("empty") << "" << QStringList{} << 0;
     }
 

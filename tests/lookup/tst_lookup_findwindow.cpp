@@ -22,21 +22,50 @@ namespace {
 const QString NotNumeric = QStringLiteral("Você deve fornecer valores numéricos.");
 
 // Captions of the built-in configurations; empty: the code configures nothing.
-const char* const Captions[40] = {
-    "Procura por cliente", "Procura por representante", "Procura por preposto", "Pesquisa por Fornecedor",
-    "Pesquisa por Transportadora", "", "Procura por Gerente", "Pesquisa por Conta Contabil", "Pesquisa por Lote",
-    "Pesquisa por Setor", "Pesquisa por Identificador", "Pesquisa por Cidades", "Pesquisa por UFs",
-    "Pesquisa por Usuários", "Pesquisa por Ação de Manutenção Preventiva.", "Pesquisa por Contas",
-    "Pesquisa por Facas", "Pesquisa por Cfop", "Pesquisa por Formas", "Pesquisa por Tipo de Documento Fiscal",
-    "Pesquisa por Filial", "Pesquisa por Bloqueio de Pedido de Venda", "Procura por Ocorrência Bancária",
-    "Pesquisa Ativo Imobilizado", "Pesquisa Região - IPC", "Pesquisa Microregião - IPC",
-    "Pesquisa Mesoregião - IPC", "Pesquisa Ajustes - C197", "Pesquisa Pictograma", "Pesquisa Motorista",
-    "Pesquisa Ativ. Econ. Cont. Prev.", "Pesquisa País", "Pesquisa Origem Pedido de Venda",
-    "Pesquisa Integrador Ecommerce", "Pesquisa Equipamento Produção", "Pesquisa Parâmetros de Faturamento em Lote",
-    "Pesquisa Série de Faturamento das Filiais", "Pesquisa Tipo Docto Título", "Pesquisa Defeitos",
-    "Pesquisa por Conta Contabil Analitica"};
+const char* const Captions[40] = {"Procura por cliente",
+                                  "Procura por representante",
+                                  "Procura por preposto",
+                                  "Pesquisa por Fornecedor",
+                                  "Pesquisa por Transportadora",
+                                  "",
+                                  "Procura por Gerente",
+                                  "Pesquisa por Conta Contabil",
+                                  "Pesquisa por Lote",
+                                  "Pesquisa por Setor",
+                                  "Pesquisa por Identificador",
+                                  "Pesquisa por Cidades",
+                                  "Pesquisa por UFs",
+                                  "Pesquisa por Usuários",
+                                  "Pesquisa por Ação de Manutenção Preventiva.",
+                                  "Pesquisa por Contas",
+                                  "Pesquisa por Facas",
+                                  "Pesquisa por Cfop",
+                                  "Pesquisa por Formas",
+                                  "Pesquisa por Tipo de Documento Fiscal",
+                                  "Pesquisa por Filial",
+                                  "Pesquisa por Bloqueio de Pedido de Venda",
+                                  "Procura por Ocorrência Bancária",
+                                  "Pesquisa Ativo Imobilizado",
+                                  "Pesquisa Região - IPC",
+                                  "Pesquisa Microregião - IPC",
+                                  "Pesquisa Mesoregião - IPC",
+                                  "Pesquisa Ajustes - C197",
+                                  "Pesquisa Pictograma",
+                                  "Pesquisa Motorista",
+                                  "Pesquisa Ativ. Econ. Cont. Prev.",
+                                  "Pesquisa País",
+                                  "Pesquisa Origem Pedido de Venda",
+                                  "Pesquisa Integrador Ecommerce",
+                                  "Pesquisa Equipamento Produção",
+                                  "Pesquisa Parâmetros de Faturamento em Lote",
+                                  "Pesquisa Série de Faturamento das Filiais",
+                                  "Pesquisa Tipo Docto Título",
+                                  "Pesquisa Defeitos",
+                                  "Pesquisa por Conta Contabil Analitica"};
 
-void pressEnter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+void pressEnter(QWidget* w) {
+    QTest::keyClick(w, Qt::Key_Return);
+}
 
 } // namespace
 
@@ -126,7 +155,8 @@ private slots:
         QCOMPARE(find.windowTitle(), QStringLiteral("Pesquisa por Setor"));
         QCOMPARE(find.edtTotReg->text(), QStringLiteral("3"));
         QVERIFY(find.btAtualizar->isHidden());
-        QAbstractItemModelTester tester(find.results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(find.results(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         // Enter in the content edit searches: names beginning with "cos", any case.
         find.cboProcura->setCurrentIndex(1);

@@ -16,37 +16,101 @@ struct ListaEsperada {
     const char* code;
 };
 
-#define LT(value, code) {value, #value, code}
+#define LT(value, code)                                                                                      \
+    { value, #value, code }
 // The suite's lists in their order with their codes.
 const ListaEsperada Listas[] = {
-    LT(ltNenhumaTabela, ""), LT(ltAliqPorEstado, "25"), LT(ltBanco, "50"), LT(ltCadastroDeFacas, "FC"),
-    LT(ltCentroDeCusto, "57"), LT(ltClassificacaoFiscal, "26"), LT(ltColecao, "03"),
-    LT(ltComponenteFichaTecnica, "39"), LT(ltCondicoesPagamento, "18"), LT(ltCodBralto, "47"), LT(ltCores, "23"),
-    LT(ltDefeito, "49"), LT(ltDefinicaoTamanho, "40"), LT(ltDepartamentos, "53"), LT(ltEmbalagem, "CX"),
-    LT(ltFavorecidos, "42"), LT(ltFuncionarios, "38"), LT(ltGradePadrao, "28"), LT(ltGrauDificuldade, "55"),
-    LT(ltGrupoDeCliente, "31"), LT(ltGrupoMPrimaInventario, "73"), LT(ltGrupoMPrima, "30"),
-    LT(ltGrupoProduto, "06"), LT(lbHistoricoDespesas, "36"), LT(ltIndice, "01"), LT(ltLinhaDeProduto, "05"),
-    LT(ltMarca, "70"), LT(ltMotivoCancelamentoPedido, "45"), LT(ltMotivoAbatimento, "MA"),
-    LT(ltMotivoDevolucaoAutorizados, "37"), LT(ltNaturezaDeOperacao, "17"), LT(ltNumeroTamanho, "22"),
-    LT(ltOcorrenciasDoRetorno, "54"), LT(ltPais, "33"), LT(ltPlanoDeContaContabilAuxiliar, "PA"),
-    LT(ltPrevisaoEntregaPedido, "PL"), LT(ltPrioridadePedido, "32"), LT(ltRegiao, "16"), LT(ltSetores, "56"),
-    LT(ltSetoresFicha, "SF"), LT(ltSituacaoDocto, "12"), LT(ltSolucaoConcertosDev, "48"), LT(ltSubRegiao, "76"),
-    LT(ltSubGrupoMPrima, "72"), LT(ltTabelaDeOperacoesProducao, "OP"), LT(ltTabelaDePrazos, "98"),
-    LT(ltTamanhoExportacao, "44"), LT(ltTamanhoCaixas, "34"), LT(ltTipoCCCliente, "62"),
-    LT(ltTipoCCFornecedor, "61"), LT(ltTipoCCRepresentante, "60"), LT(ltTipoContaCorrenteRepres, "29"),
-    LT(ltTipoDeBaixaIntegrada, "TP"), LT(ltTipoCliente, "14"), LT(ltTipoCobranca, "52"),
-    LT(ltTipoDeContato, "CR"), LT(ltTipoDeDobra, "TD"), LT(ltTipoDeDuplicata, "20"),
-    LT(ltTipoDeEmbalagemDeCaixaColetiva, "EC"), LT(ltTipoDeEmbalagemDeCaixaUnit, "EU"),
-    LT(ltTipoDeEndereco, "41"), LT(ltTipoDeFornecedor, "15"), LT(ltTipoDeFrete, "87"),
-    LT(ltTipoDeMateriaPrima, "04"), LT(ltTipoDeMoeda, "08"), LT(ltTipoDeOcorrenciaCartaCorrecao, "02"),
-    LT(ltTipoDePadronizacao, "PD"), LT(ltTipoDePedidoVenda, "86"), LT(ltTipoDeRepresentante, "19"),
-    LT(ltTipoDeServicoExterno, "35"), LT(ltTipoEspecieDocto, "11"), LT(ltTipoFiscalItem, "TF"),
-    LT(ltTipoLancamentoBancario, "13"), LT(ltTipoMovtoEstoque, "09"), LT(ltTipoPedCompra, "85"),
-    LT(ltTipoTabelaDePrecos, "46"), LT(ltTributacaoIcms, "24"), LT(ltUnidadeMedida, "07"),
-    LT(ltVarianteLogisticaDun14, "VL"), LT(ltEquipamentoFaca, "EF"), LT(ltTipoRetrabalho, "TR"),
-    LT(ltMotivoEntSaiMp, "74"), LT(ltFranqueadoCli, "FQ"), LT(ltTipoClassifTitulo, "TT"), LT(ltTipoSola, "SO"),
-    LT(ltMotivoDevolCheque, "MC"), LT(ltClassificacaoCliente, "CC"), LT(ltRedeSocial, "RS"),
-    LT(ltCategoria, "CA"), LT(ltSubGrupoProduto, "6B"), LT(ltGrupoCodContabil, "GC"),
+    LT(ltNenhumaTabela, ""),
+    LT(ltAliqPorEstado, "25"),
+    LT(ltBanco, "50"),
+    LT(ltCadastroDeFacas, "FC"),
+    LT(ltCentroDeCusto, "57"),
+    LT(ltClassificacaoFiscal, "26"),
+    LT(ltColecao, "03"),
+    LT(ltComponenteFichaTecnica, "39"),
+    LT(ltCondicoesPagamento, "18"),
+    LT(ltCodBralto, "47"),
+    LT(ltCores, "23"),
+    LT(ltDefeito, "49"),
+    LT(ltDefinicaoTamanho, "40"),
+    LT(ltDepartamentos, "53"),
+    LT(ltEmbalagem, "CX"),
+    LT(ltFavorecidos, "42"),
+    LT(ltFuncionarios, "38"),
+    LT(ltGradePadrao, "28"),
+    LT(ltGrauDificuldade, "55"),
+    LT(ltGrupoDeCliente, "31"),
+    LT(ltGrupoMPrimaInventario, "73"),
+    LT(ltGrupoMPrima, "30"),
+    LT(ltGrupoProduto, "06"),
+    LT(lbHistoricoDespesas, "36"),
+    LT(ltIndice, "01"),
+    LT(ltLinhaDeProduto, "05"),
+    LT(ltMarca, "70"),
+    LT(ltMotivoCancelamentoPedido, "45"),
+    LT(ltMotivoAbatimento, "MA"),
+    LT(ltMotivoDevolucaoAutorizados, "37"),
+    LT(ltNaturezaDeOperacao, "17"),
+    LT(ltNumeroTamanho, "22"),
+    LT(ltOcorrenciasDoRetorno, "54"),
+    LT(ltPais, "33"),
+    LT(ltPlanoDeContaContabilAuxiliar, "PA"),
+    LT(ltPrevisaoEntregaPedido, "PL"),
+    LT(ltPrioridadePedido, "32"),
+    LT(ltRegiao, "16"),
+    LT(ltSetores, "56"),
+    LT(ltSetoresFicha, "SF"),
+    LT(ltSituacaoDocto, "12"),
+    LT(ltSolucaoConcertosDev, "48"),
+    LT(ltSubRegiao, "76"),
+    LT(ltSubGrupoMPrima, "72"),
+    LT(ltTabelaDeOperacoesProducao, "OP"),
+    LT(ltTabelaDePrazos, "98"),
+    LT(ltTamanhoExportacao, "44"),
+    LT(ltTamanhoCaixas, "34"),
+    LT(ltTipoCCCliente, "62"),
+    LT(ltTipoCCFornecedor, "61"),
+    LT(ltTipoCCRepresentante, "60"),
+    LT(ltTipoContaCorrenteRepres, "29"),
+    LT(ltTipoDeBaixaIntegrada, "TP"),
+    LT(ltTipoCliente, "14"),
+    LT(ltTipoCobranca, "52"),
+    LT(ltTipoDeContato, "CR"),
+    LT(ltTipoDeDobra, "TD"),
+    LT(ltTipoDeDuplicata, "20"),
+    LT(ltTipoDeEmbalagemDeCaixaColetiva, "EC"),
+    LT(ltTipoDeEmbalagemDeCaixaUnit, "EU"),
+    LT(ltTipoDeEndereco, "41"),
+    LT(ltTipoDeFornecedor, "15"),
+    LT(ltTipoDeFrete, "87"),
+    LT(ltTipoDeMateriaPrima, "04"),
+    LT(ltTipoDeMoeda, "08"),
+    LT(ltTipoDeOcorrenciaCartaCorrecao, "02"),
+    LT(ltTipoDePadronizacao, "PD"),
+    LT(ltTipoDePedidoVenda, "86"),
+    LT(ltTipoDeRepresentante, "19"),
+    LT(ltTipoDeServicoExterno, "35"),
+    LT(ltTipoEspecieDocto, "11"),
+    LT(ltTipoFiscalItem, "TF"),
+    LT(ltTipoLancamentoBancario, "13"),
+    LT(ltTipoMovtoEstoque, "09"),
+    LT(ltTipoPedCompra, "85"),
+    LT(ltTipoTabelaDePrecos, "46"),
+    LT(ltTributacaoIcms, "24"),
+    LT(ltUnidadeMedida, "07"),
+    LT(ltVarianteLogisticaDun14, "VL"),
+    LT(ltEquipamentoFaca, "EF"),
+    LT(ltTipoRetrabalho, "TR"),
+    LT(ltMotivoEntSaiMp, "74"),
+    LT(ltFranqueadoCli, "FQ"),
+    LT(ltTipoClassifTitulo, "TT"),
+    LT(ltTipoSola, "SO"),
+    LT(ltMotivoDevolCheque, "MC"),
+    LT(ltClassificacaoCliente, "CC"),
+    LT(ltRedeSocial, "RS"),
+    LT(ltCategoria, "CA"),
+    LT(ltSubGrupoProduto, "6B"),
+    LT(ltGrupoCodContabil, "GC"),
 };
 #undef LT
 
@@ -99,18 +163,38 @@ private slots:
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("key");
-        QTest::newRow("tpAcaoManut") << int(tpAcaoManut) << "TfrmFind" << "dbgProcura" << "ID_MP";
-        QTest::newRow("tpCidades") << int(tpCidades) << "TfrmFind" << "dbgProcura" << "NOME_CI";
-        QTest::newRow("tpContaContabAnalitica") << int(tpContaContabAnalitica) << "TfrmFind" << "dbgProcura" << "COD_CC";
-        QTest::newRow("tpGerente") << int(tpGerente) << "TfrmPesquisaRepresentante" << "dbgConsulta" << "COD_RE";
-        QTest::newRow("tpFornecTransp") << int(tpFornecTransp) << "TfrmPesqFornec" << "dbgConsulta" << "CODIGO";
-        QTest::newRow("tpProdCli") << int(tpProdCli) << "TfrmFindProd" << "dbgProcura" << "PRODCLI_PR";
-        QTest::newRow("tpAcerto") << int(tpAcerto) << "TfrmAcertoComissaoPesq" << "dbgAcerto" << "ID_AC";
-        QTest::newRow("tpTabelas") << int(tpTabelas) << "TfrmPesquisa" << "dbgPesq" << "COD_TA";
-        QTest::newRow("tpFornecedorSinc") << int(tpFornecedorSinc) << "TfrmAltFornec" << "dbgSincFornec"
+        QTest::newRow("tpAcaoManut") << int(tpAcaoManut) << "TfrmFind"
+                                     << "dbgProcura"
+                                     << "ID_MP";
+        QTest::newRow("tpCidades") << int(tpCidades) << "TfrmFind"
+                                   << "dbgProcura"
+                                   << "NOME_CI";
+        QTest::newRow("tpContaContabAnalitica") << int(tpContaContabAnalitica) << "TfrmFind"
+                                                << "dbgProcura"
+                                                << "COD_CC";
+        QTest::newRow("tpGerente") << int(tpGerente) << "TfrmPesquisaRepresentante"
+                                   << "dbgConsulta"
+                                   << "COD_RE";
+        QTest::newRow("tpFornecTransp") << int(tpFornecTransp) << "TfrmPesqFornec"
+                                        << "dbgConsulta"
+                                        << "CODIGO";
+        QTest::newRow("tpProdCli") << int(tpProdCli) << "TfrmFindProd"
+                                   << "dbgProcura"
+                                   << "PRODCLI_PR";
+        QTest::newRow("tpAcerto") << int(tpAcerto) << "TfrmAcertoComissaoPesq"
+                                  << "dbgAcerto"
+                                  << "ID_AC";
+        QTest::newRow("tpTabelas") << int(tpTabelas) << "TfrmPesquisa"
+                                   << "dbgPesq"
+                                   << "COD_TA";
+        QTest::newRow("tpFornecedorSinc") << int(tpFornecedorSinc) << "TfrmAltFornec"
+                                          << "dbgSincFornec"
                                           << "FORNECEDOR_SF";
-        QTest::newRow("tpNCM") << int(tpNCM) << "TfrmCadTabelaTIPI" << "dbgTabTipi" << "CODIGO_TT";
-        QTest::newRow("tpMunicipioIBGE") << int(tpMunicipioIBGE) << "TfrmConMunicipiosIBGE" << "dbgMunicipios"
+        QTest::newRow("tpNCM") << int(tpNCM) << "TfrmCadTabelaTIPI"
+                               << "dbgTabTipi"
+                               << "CODIGO_TT";
+        QTest::newRow("tpMunicipioIBGE") << int(tpMunicipioIBGE) << "TfrmConMunicipiosIBGE"
+                                         << "dbgMunicipios"
                                          << "CODIGO_MU";
     }
 
@@ -179,7 +263,8 @@ private slots:
         QTest::newRow("late list") << "6B" << false << int(ltSubGrupoProduto);
         QTest::newRow("late list, data-aware") << "6B" << true << int(ltTipoSola);
         QTest::newRow("empty") << "" << false << int(ltNenhumaTabela);
-        QTest::newRow("empty, data-aware: the last list without a code") << "" << true << int(ltGrupoCodContabil);
+        QTest::newRow("empty, data-aware: the last list without a code")
+            << "" << true << int(ltGrupoCodContabil);
     }
 
     void listOfCode() {
