@@ -207,6 +207,25 @@ private slots:
         QCOMPARE(find.edtTotReg->text(), QString());
     }
 
+    void altKeysAndInitialColumn() {
+        TfrmFind find(nullptr, conn_.get());
+        find.SetSearchConfiguration(
+            {"Código[cod_se:INT]=Nome[nome_se:STR]=", "SELECT cod_se, nome_se", "FROM SETOR"});
+        find.InitialColumn = 1;
+        find.show();
+        find.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&find));
+        QCOMPARE(find.cboProcura->currentIndex(), 1);
+        QTest::keyClick(&find, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(find.cboProcura->hasFocus());
+        QTest::keyClick(&find, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(find.edtProcura->hasFocus());
+        // A caller's own configuration searches like a built-in one.
+        QTest::keyClicks(find.edtProcura, "mont");
+        pressEnter(find.edtProcura);
+        QCOMPARE(find.edtTotReg->text(), QStringLiteral("1"));
+    }
+
     void totalWithThousands() {
         QCOMPARE(FormatFindTotal(0), QStringLiteral("0"));
         QCOMPARE(FormatFindTotal(999), QStringLiteral("999"));
