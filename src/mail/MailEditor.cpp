@@ -228,5 +228,6 @@ void MailEditor::SetBodyHtml(const QString& text) {
 }
 
 QString MailEditor::plainText() const {
-    return edit_->toPlainText();
+    // Pictures stand in the text as object characters; plain text has no place for them.
+    return edit_->toPlainText().remove(QChar::ObjectReplacementCharacter);
 }

@@ -177,7 +177,11 @@ QByteArray BuildMailMessage(const MailMessageData& data) {
     m += "Reply-To: " + data.fromAddress.trimmed().toUtf8() + crlf;
     m += "To: " + to.join(QStringLiteral(", ")).toUtf8() + crlf;
     m += "Subject: " + EncodeHeaderText(data.subject) + crlf;
-    m += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::Id128) + "@quorvel>" + crlf;
+    // Identified under the sender's own domain, as receiving servers expect.
+    const QString domain = data.fromAddress.section(QLatin1Char('@'), 1).trimmed();
+    m += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::Id128) + '@' +
+         (IsPlainAddress(data.fromAddress.trimmed()) ? domain.toUtf8() : QByteArrayLiteral("quorvel.local")) +
+         '>' + crlf;
     m += "MIME-Version: 1.0" + crlf;
     m += "Content-Type: multipart/mixed; boundary=\"" + boundary + '"' + crlf;
     m += "Content-Disposition: inline" + crlf + crlf;

@@ -383,7 +383,8 @@ void TestEmailWindow::desktopRunCountsHandOversAndFailures() {
     QTemporaryDir bin;
     QFile stub(QDir(bin.path()).filePath(QStringLiteral("xdg-email")));
     QVERIFY(stub.open(QIODevice::WriteOnly));
-    stub.write("#!/bin/sh\ncase \"$*\" in *@recusa.test*) exit 4;; esac\nexit 0\n");
+    stub.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n"
+               "case \"$*\" in *@recusa.test*) exit 4;; esac\nexit 0\n");
     stub.close();
     QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QByteArray oldPath = qgetenv("PATH");
@@ -393,6 +394,8 @@ void TestEmailWindow::desktopRunCountsHandOversAndFailures() {
     window_->AddAddress(QStringLiteral("b@recusa.test"), QStringLiteral("Manual"));
     window_->AddAddress(QStringLiteral("c@cliente.test"), QStringLiteral("Manual"));
     window_->setSubject(QStringLiteral("Oi"));
+    window_->SetBodyHtml(QStringLiteral("<p><b>Olá</b> mundo</p>"));
+    window_->editor()->insertImageFile(QDir(bin.path()).filePath(QStringLiteral("xdg-email")));
     PfEnvioEmail& dialog = window_->sendDialog();
     dialog.setPassword(QStringLiteral("x"));
     dialog.desktopChoice()->setChecked(true);
@@ -403,6 +406,11 @@ void TestEmailWindow::desktopRunCountsHandOversAndFailures() {
     QCOMPARE(boxes_->boxes().at(0).kind, MessageKind::Info);
     QCOMPARE(boxes_->lastText(),
              QStringLiteral("2 E-mails enviados.\n1 E-mails com falha (ver ErrosEmail.txt)."));
+    // The last hand-over: the body as plain text, the picture left out.
+    QFile arguments(QDir(bin.path()).filePath(QStringLiteral("args")));
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(arguments.readAll()),
+             QStringLiteral("--utf8\n--subject\nOi\n--body\nOlá mundo\nc@cliente.test\n"));
     QFile errors(site_->folder.filePath(QStringLiteral("ErrosEmail.txt")));
     QVERIFY(errors.open(QIODevice::ReadOnly));
     QCOMPARE(errors.readAll(), QByteArray("b@recusa.test\n"));
