@@ -156,7 +156,7 @@ void TdmFastReport::Print() {
         const int code = ChooseTemplate();
         if (code <= 0)
             return;
-        PaintFreeze freeze(owner_ ? owner_->window() : nullptr);
+        PaintFreeze freeze(owner_);
         reportCode_ = code;
         if (!LoadTemplate(code)) {
             // Deleted by another station since the list was read: nothing of it can print.

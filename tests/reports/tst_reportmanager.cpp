@@ -133,6 +133,7 @@ struct Shown {
     QStringList mainOrder;
     QStringList itemsOrder;
     bool mainDetached = false;
+    bool frozen = false;
     QStringList texts;
 };
 
@@ -158,6 +159,7 @@ private:
             s.mainOrder = Screen::column(screen.main, QStringLiteral("ID"));
             s.itemsOrder = Screen::column(screen.items, QStringLiteral("COD"));
             s.mainDetached = !screen.mainSource->dataSet();
+            s.frozen = !screen.window.updatesEnabled();
             if (layOut)
                 s.texts = pageTexts(engine);
             shown << s;
@@ -234,6 +236,8 @@ private slots:
         // No sort page: the datasets print as they are, the grids stay attached.
         QCOMPARE(shown[0].mainOrder, (QStringList{"1", "2", "3", "4", "5"}));
         QVERIFY(!shown[0].mainDetached);
+        QVERIFY(shown[0].frozen); // the screen does not repaint while the report runs
+        QVERIFY(screen.window.updatesEnabled());
         // Values, not literals: the quotes in the title and the company name print as they are.
         QVERIFY2(shown[0].texts.contains(QStringLiteral("Lote d'Água|Calçados O'Brien||5")),
                  qPrintable(shown[0].texts.join(u'\n')));
