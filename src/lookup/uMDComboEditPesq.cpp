@@ -219,6 +219,10 @@ void TMDComboEditPesq::keyPressEvent(QKeyEvent* event) {
 
 void TMDComboEditPesq::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    // Another window taking over (the search window, a message box) is not leaving the edit:
+    // the operator comes back to it, typically with the code just chosen.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     bool valid = true;
     if (!RunGuarded([&] { valid = CheckCode(); }) || !valid)
         QTimer::singleShot(0, this, [this] { setFocus(); });

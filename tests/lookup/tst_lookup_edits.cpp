@@ -404,6 +404,32 @@ private slots:
         }
     }
 
+    void openingTheSearchIsNotLeavingTheEdit() {
+        ScriptedMessages messages;
+        QWidget window;
+        auto* edit = new TMDComboEditPesq(&window);
+        edit->setConfigPesquisa(&registry_);
+        edit->setSqlConnection(conn_.get());
+        edit->setTabelas(tpSetor);
+        edit->setPermitirApenasUmCodigo(true);
+        edit->setDescricao_Tabela("SETOR");
+        edit->setDescricao_CampoPesquisa("COD_SE");
+        edit->setDescricao_ValidarCodigo(true);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->setText("99");
+        whenShown([](TfrmFind& find) {
+            QVERIFY(find.btnProcuraClick());
+            doubleClick(find, "3");
+        });
+        edit->searchButton()->trigger();
+        QCOMPARE(edit->text(), QStringLiteral("3"));
+        QCOMPARE(messages.boxes().size(), 0);
+    }
+
     void exitCheckWithEmptyTextNeverQueries() {
         ScriptedMessages messages;
         TMDComboEditPesq edit; // no table, no field, no connection: a query would complain
