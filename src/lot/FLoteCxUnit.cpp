@@ -272,6 +272,8 @@ QWidget* TfrmLoteCxUnit::buildMiddle() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(dbgLoteCxUnitItens_, 1);
+    if (QWidget* sizes = station_->CreateSizePanel(middle))
+        row->addWidget(sizes);
     row->addWidget(right);
     return middle;
 }

@@ -3,6 +3,7 @@
 #include "lot/LotJournal.h"
 #include "lot/LoteCxUnitData.h"
 #include "lot/ScannerInputFilter.h"
+#include "lot/SizeMatrixPanel.h"
 #include "kit/Guard.h"
 #include "utils/MessageBoxes.h"
 
@@ -96,4 +97,10 @@ bool LotStation::HandleCommand(const QString& text) {
     data_.RemoveBox(last);
     data_.LogNotice(text, QStringLiteral("Caixa %1 excluída do lote.").arg(last));
     return true;
+}
+
+QWidget* LotStation::CreateSizePanel(QWidget* parent) {
+    if (!settings_.sizeMatrix)
+        return nullptr;
+    return new SizeMatrixPanel(data_.sizeMatrix(), parent);
 }

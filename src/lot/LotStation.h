@@ -25,6 +25,8 @@ public:
     void AttachWindow(QWidget* window, QWidget* barcodeField, std::function<void(int)> pressKey,
                       std::function<void(const QString&)> scan);
     ScannerInputFilter* scannerFilter() const { return filter_; }
+    // The live size matrix panel for the window's middle band; nullptr when switched off.
+    QWidget* CreateSizePanel(QWidget* parent);
 
     // Every text read is offered here first. A command barcode (prefix and name) acts like its
     // key and returns true; anything else returns false and is scanned. Removing the last

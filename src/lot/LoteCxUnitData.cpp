@@ -9,6 +9,7 @@
 #include "lot/LotJournal.h"
 #include "lot/LotScanValidator.h"
 #include "lot/LotSearch.h"
+#include "lot/LotSizeMatrix.h"
 #include "lot/LotSummary.h"
 
 TLoteCxUnitData::TLoteCxUnitData(TSistema& sistema, QObject* parent) : QObject(parent), sistema_(sistema) {
@@ -18,6 +19,7 @@ TLoteCxUnitData::TLoteCxUnitData(TSistema& sistema, QObject* parent) : QObject(p
     saver_ = new LotSaver(*document_, this);
     search_ = new LotSearch(this);
     summary_ = new LotSummary(this);
+    matrix_ = new LotSizeMatrix(this);
     BindToConnection(this, sistema_.MainConnection());
     settings_ = LotSettings::Read(sistema_);
 }
@@ -51,6 +53,7 @@ ClientDataSet* TLoteCxUnitData::cdsPesq() const { return search_->cdsPesq(); }
 
 void TLoteCxUnitData::OpenLot(int lotNumber) {
     document_->Open(lotNumber);
+    lotLoaded();
     journalLot(false, lotNumber, QDateTime::currentDateTime());
     emit lotOpened(lotNumber);
 }
@@ -61,6 +64,7 @@ void TLoteCxUnitData::NewLot() {
     const QDateTime now = sistema_.ServerNow();
     journalLot(true, lotNumber, now);
     document_->Start(lotNumber, now, sistema_.UserName());
+    lotLoaded();
     emit lotOpened(lotNumber);
     emit boxCountChanged(0);
 }
@@ -86,7 +90,11 @@ bool TLoteCxUnitData::DeleteSelectedBox() {
     if (BoxCount() == 0)
         return false;
     journalChange(JournalRecord::Kind::Removal, document_->CurrentBox(), {}, {});
+    QString size;
+    const LotSizeMatrix::Key key =
+        LotSizeMatrix::KeyOf(*cdsLoteCxUnitItens(), cdsLoteCxUnitItens()->currentRow(), &size);
     document_->RemoveCurrentBox();
+    matrix_->Remove(key, size);
     emit boxCountChanged(BoxCount());
     return true;
 }
@@ -147,6 +155,7 @@ SaveOutcome TLoteCxUnitData::Save() {
                                     ? items->value(QStringLiteral("CODIGO_CXUNIT_LI"))
                                     : QVariant();
     document_->Load(lotNumber);
+    lotLoaded();
     // The stored lot needs nothing from the journal any more; it goes on as an opened lot.
     journalLot(false, lotNumber, QDateTime::currentDateTime());
     if (currentBox.isValid())
@@ -177,6 +186,8 @@ ScanResult TLoteCxUnitData::scan(const QString& text, const QDateTime& scanTime)
     document_->LogScanResult(text, result, scanTime);
     if (result.accepted()) {
         document_->AddBox(result.code, scanTime, sistema_.UserName(), *box);
+        matrix_->Add({box->prod.toString(), box->padron.toString(), box->marca.toString()},
+                     box->descProd.toString(), box->descPadron.toString(), box->tam.toString());
         emit boxCountChanged(BoxCount());
     }
     return result;
@@ -184,6 +195,8 @@ ScanResult TLoteCxUnitData::scan(const QString& text, const QDateTime& scanTime)
 
 // ---------------------------------------------------------------------------------------------
 // Journal
+
+void TLoteCxUnitData::lotLoaded() { matrix_->Rebuild(*cdsLoteCxUnitItens()); }
 
 void TLoteCxUnitData::SetJournal(std::unique_ptr<LotJournal> journal) { journal_ = std::move(journal); }
 
@@ -232,6 +245,7 @@ TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalCon
         journalLot(true, head.lot, head.time);
         document_->Start(head.lot, head.time, sistema_.UserName());
     }
+    lotLoaded();
     outcome.lot = head.lot;
     for (qsizetype i = first + 1; i < contents.records.size(); ++i) {
         const JournalRecord& record = contents.records.at(i);
@@ -243,11 +257,8 @@ TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalCon
                 ++outcome.refused;
             break;
         case JournalRecord::Kind::Removal:
-            if (document_->FindBox(record.code)) {
-                journalChange(JournalRecord::Kind::Removal, record.code, {}, {});
-                document_->RemoveCurrentBox();
+            if (document_->FindBox(record.code) && DeleteSelectedBox())
                 --outcome.accepted;
-            }
             break;
         case JournalRecord::Kind::Description:
             SetDescription(record.text);

@@ -15,6 +15,7 @@ class ClientDataSet;
 class LotDocument;
 class LotScanValidator;
 class LotSearch;
+class LotSizeMatrix;
 class LotSummary;
 class Provider;
 class SqlConnection;
@@ -54,6 +55,8 @@ public:
     LotSaver& saver() const { return *saver_; }
     LotSearch& search() const { return *search_; }
     LotSummary& summary() const { return *summary_; }
+    // The boxes of the open lot by group and size, kept up to date box by box.
+    LotSizeMatrix& sizeMatrix() const { return *matrix_; }
 
     // --- Components (object names as in the suite) ---------------------------------------
     SqlQuery* sqlLoteCxUnit() const;
@@ -137,6 +140,7 @@ signals:
 
 private:
     ScanResult scan(const QString& text, const QDateTime& scanTime);
+    void lotLoaded();
     void journalLot(bool isNew, int lotNumber, const QDateTime& time);
     void journalChange(JournalRecord::Kind kind, qint64 code, const QDateTime& time, const QString& text);
 
@@ -148,4 +152,5 @@ private:
     LotSaver* saver_ = nullptr;
     LotSearch* search_ = nullptr;
     LotSummary* summary_ = nullptr;
+    LotSizeMatrix* matrix_ = nullptr;
 };

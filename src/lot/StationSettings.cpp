@@ -34,6 +34,7 @@ StationSettings StationSettings::Read(const IniFile& ini, const QString& program
     settings.burstMinLength = number(ini, "LeitorMinimo", settings.burstMinLength, 2, 20);
     settings.burstEndMs = number(ini, "LeitorFimMs", settings.burstEndMs, 10, 2000);
 
+    settings.sizeMatrix = flag(ini, "Grade");
     settings.commands = flag(ini, "Comandos");
     const QString prefix = ini.readString(Section, QStringLiteral("PrefixoComando"), settings.commandPrefix);
     // An unsafe prefix would let a box code act as a command: the commands stay off instead.

@@ -17,6 +17,7 @@ class IniFile;
 //   LeitorFimMs=120          ; a burst with no Enter after this long is refused
 //   Comandos=S               ; command barcodes
 //   PrefixoComando=QV*       ; their prefix; must hold a character no box code has
+//   Grade=S                  ; the live size matrix beside the box grid
 struct StationSettings {
     bool journal = false;
     QString journalPath; // resolved against the program folder
@@ -28,6 +29,8 @@ struct StationSettings {
 
     bool commands = false;
     QString commandPrefix = QStringLiteral("QV*");
+
+    bool sizeMatrix = false;
 
     static StationSettings Read(const IniFile& ini, const QString& programFolder);
     static StationSettings ReadFile(const QString& programFolder); // <folder>/Parametros.ini

@@ -9,9 +9,11 @@
 #include "lot/LoteCxUnitData.h"
 #include "lot/LotStation.h"
 #include "lot/ScannerInputFilter.h"
+#include "lot/SizeMatrixPanel.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -289,6 +291,27 @@ private slots:
         QCOMPARE(s.lastLog("MSG"), QStringLiteral("Código de Barras Inválido"));
     }
 
+    // The matrix beside the box grid follows each box and exports what it shows.
+    void sizePanel() {
+        Station s(QStringLiteral("Grade=S\n"));
+        s.open();
+        auto* panel = s.child<SizeMatrixPanel>("dbgGradeLote");
+        QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        s.child<QPushButton>("btnNovo")->click();
+        s.scan(QStringLiteral("1001"));
+        s.scan(QStringLiteral("1002"));
+        QCOMPARE(panel->model()->rowCount(), 2); // one group and the totals
+        QCOMPARE(panel->model()->index(0, panel->model()->columnCount() - 1).data().toString(), QStringLiteral("2"));
+        QTemporaryDir dir;
+        QVERIFY(panel->ExportTo(dir.filePath(QStringLiteral("grade.csv"))));
+        QFile csv(dir.filePath(QStringLiteral("grade.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().contains("P1 / V1 / M1;2;2"));
+        QVERIFY(!panel->ExportTo(dir.filePath(QStringLiteral("nao/existe/grade.csv"))));
+        QCOMPARE(s.boxes.boxes().last().kind, MessageKind::Error);
+    }
+
     // Without the section nothing is journaled and nothing is asked.
     void noSectionNoJournal() {
         Station s(QString{});
@@ -298,6 +321,8 @@ private slots:
         s.scan(QStringLiteral("1001"));
         QCOMPARE(s.data().BoxCount(), 1);
         QVERIFY(s.data().journal() == nullptr);
+        QVERIFY(s.child<SizeMatrixPanel>("dbgGradeLote") == nullptr);
+        QVERIFY(s.window->station().scannerFilter() == nullptr);
         QVERIFY(!QFile::exists(s.journalPath()));
         s.close();
         s.open();
