@@ -200,10 +200,9 @@ void TfrmFind::ConfigureByCode() {
 
 void TfrmFind::showEvent(QShowEvent* event) {
     TSearchWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
+    // Every show the program asks for, not the window system's own (a restore from minimised).
+    if (!event->spontaneous())
         FormShow();
-    }
 }
 
 void TfrmFind::FormShow() {

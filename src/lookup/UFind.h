@@ -107,7 +107,6 @@ private:
     Handler doubleClick_;
     int standIn_ = -1;
     qlonglong total_ = 0;
-    bool shown_ = false;
 };
 
 // The total as the window shows it ("#,###,##0" with the workstation's separator).

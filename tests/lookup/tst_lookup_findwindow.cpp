@@ -173,6 +173,12 @@ private slots:
         QCOMPARE(find.ResultCode, 2);
         QCOMPARE(find.ResultText, QStringLiteral("2"));
         QCOMPARE(find.ResultDescription, QStringLiteral("COSTURA"));
+
+        // Shown again, it starts afresh: no text, every row.
+        find.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&find));
+        QCOMPARE(find.edtProcura->text(), QString());
+        QCOMPARE(find.edtTotReg->text(), QStringLiteral("3"));
         QCOMPARE(messages.boxes().size(), 0);
     }
 
