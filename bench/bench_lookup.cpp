@@ -56,8 +56,9 @@ const QList<FindColumn>& customerColumns() {
     return columns;
 }
 
-FindStatement customerSearch(int column, const QString& text) {
+FindStatement customerSearch(int column, const QString& text, bool subSearch = false) {
     FindRequest request;
+    request.subSearch = subSearch;
     request.sqlLines = QStringList{QStringLiteral("SELECT nome_CL, cidade_CL, UF_CL, cod_CL"),
                                    QStringLiteral("FROM CLIENTE")};
     request.column = column;
@@ -107,13 +108,14 @@ void report(benchmark::State& state, double windowMs, double directMs) {
     state.counters["ratio"] = directMs > 0 ? windowMs / directMs : 0;
 }
 
-// A search as the window runs it: args = column (0 name, 3 code) and whether text is given.
+// A search as the window runs it: args = column (0 name, 3 code) and the text (0 none, 1 a
+// beginning, 2 a part of the name anywhere: "Sub-Procura").
 void BM_FirstRowsAndCount(benchmark::State& state) {
     bench();
     const int column = int(state.range(0));
     const QString text =
         state.range(1) ? (column == 3 ? QStringLiteral("54321") : QStringLiteral("mo")) : QString();
-    const FindStatement st = customerSearch(column, text);
+    const FindStatement st = customerSearch(column, text, state.range(1) == 2);
     double windowMs = 0, directMs = 0;
     for (auto _ : state) {
         FindResultModel model;
@@ -132,6 +134,7 @@ void BM_FirstRowsAndCount(benchmark::State& state) {
 BENCHMARK(BM_FirstRowsAndCount)
     ->Args({0, 0})
     ->Args({0, 1})
+    ->Args({0, 2})
     ->Args({3, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
