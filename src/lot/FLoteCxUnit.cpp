@@ -114,6 +114,8 @@ void TfrmLoteCxUnit::buildScreen() {
     column->setSpacing(4);
     column->addWidget(buildTopBand());
     column->addWidget(buildBarcodeBand());
+    if (QWidget* banner = station_->CreateBanner(this))
+        column->addWidget(banner);
     column->addWidget(buildMiddle(), 1);
     column->addWidget(buildBottomBand());
 }
@@ -439,6 +441,7 @@ void TfrmLoteCxUnit::scanText(const QString& text) {
         result = data_->ProcessScan(text);
         if (!result.logged())
             ShowWarning(LotTexts::NoLotOpen());
+        station_->ShowOutcome(text, result);
     });
     // Whatever the box came to, the field is ready for the next one; only a scan that could
     // not be taken at all (database error, no lot open) leaves the code there to be seen.

@@ -1,9 +1,12 @@
 #include "lot/LotStation.h"
 
 #include "lot/LotJournal.h"
+#include "lot/LotSignals.h"
 #include "lot/LoteCxUnitData.h"
 #include "lot/ScannerInputFilter.h"
 #include "lot/SizeMatrixPanel.h"
+
+#include <QLabel>
 #include "kit/Guard.h"
 #include "utils/MessageBoxes.h"
 
@@ -16,7 +19,35 @@ LotStation::LotStation(TLoteCxUnitData& data, const StationSettings& settings, Q
     setObjectName(QStringLiteral("LotStation"));
     if (settings_.journal)
         data_.SetJournal(std::make_unique<LotJournal>(settings_.journalPath));
+    if (settings_.sounds || settings_.banner)
+        signals_ = new LotSignals(settings_.sounds, settings_.volume, this);
 }
+
+QWidget* LotStation::CreateBanner(QWidget* parent) {
+    return signals_ && settings_.banner ? signals_->CreateBanner(parent) : nullptr;
+}
+
+void LotStation::ShowOutcome(const QString& text, const ScanResult& result) {
+    if (signals_)
+        signals_->Show(text, result);
+}
+
+namespace {
+
+ScanResult refusal(const QString& message) {
+    ScanResult result;
+    result.status = ScanStatus::Invalid;
+    result.message = message;
+    return result;
+}
+
+ScanResult notice(const QString& message) {
+    ScanResult result;
+    result.message = message;
+    return result;
+}
+
+} // namespace
 
 void LotStation::OfferJournalRestore() {
     if (restoreOffered_ || !data_.journal())
@@ -59,7 +90,9 @@ void LotStation::AttachWindow(QWidget* window, QWidget* barcodeField, std::funct
         window, barcodeField, {settings_.burstKeyGapMs, settings_.burstMinLength, settings_.burstEndMs}, this);
     filter_->setScanHandler(std::move(scan));
     filter_->setIncompleteHandler([this](const QString& text) {
-        RunGuarded([&] { data_.LogRefusal(text, QStringLiteral("Leitura incompleta (sem Enter): descartada.")); });
+        const QString message = QStringLiteral("Leitura incompleta (sem Enter): descartada.");
+        ShowOutcome(text, refusal(message));
+        RunGuarded([&] { data_.LogRefusal(text, message); });
     });
 }
 
@@ -82,20 +115,26 @@ bool LotStation::HandleCommand(const QString& text) {
     }
     if (name != QLatin1String("EXCLUIR")) {
         data_.LogRefusal(text, QStringLiteral("Comando desconhecido."));
+        ShowOutcome(text, refusal(QStringLiteral("Comando desconhecido.")));
         return true;
     }
     const qint64 last = data_.LastAcceptedBox();
     if (last == 0) {
         data_.LogRefusal(text, QStringLiteral("Nenhuma caixa aceita para excluir."));
+        ShowOutcome(text, refusal(QStringLiteral("Nenhuma caixa aceita para excluir.")));
         return true;
     }
     if (!wasArmed) {
         removalArmed_ = true;
-        data_.LogNotice(text, QStringLiteral("Leia EXCLUIR de novo para excluir a caixa %1.").arg(last));
+        const QString message = QStringLiteral("Leia EXCLUIR de novo para excluir a caixa %1.").arg(last);
+        data_.LogNotice(text, message);
+        ShowOutcome(text, notice(message));
         return true;
     }
     data_.RemoveBox(last);
-    data_.LogNotice(text, QStringLiteral("Caixa %1 excluída do lote.").arg(last));
+    const QString message = QStringLiteral("Caixa %1 excluída do lote.").arg(last);
+    data_.LogNotice(text, message);
+    ShowOutcome(text, notice(message));
     return true;
 }
 

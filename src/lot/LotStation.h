@@ -5,8 +5,10 @@
 #include <QObject>
 #include <functional>
 
+class LotSignals;
 class QWidget;
 class ScannerInputFilter;
+struct ScanResult;
 class TLoteCxUnitData;
 
 // The shop-floor side of the lot window, switched on by [Estacao] of Parametros.ini: the
@@ -27,6 +29,11 @@ public:
     ScannerInputFilter* scannerFilter() const { return filter_; }
     // The live size matrix panel for the window's middle band; nullptr when switched off.
     QWidget* CreateSizePanel(QWidget* parent);
+    // The outcome banner for under the barcode field; nullptr when switched off.
+    QWidget* CreateBanner(QWidget* parent);
+    LotSignals* outcomeSignals() const { return signals_; }
+    // Sound and banner for one read.
+    void ShowOutcome(const QString& text, const ScanResult& result);
 
     // Every text read is offered here first. A command barcode (prefix and name) acts like its
     // key and returns true; anything else returns false and is scanned. Removing the last
@@ -45,4 +52,5 @@ private:
     bool removalArmed_ = false;
     std::function<void(int)> pressKey_;
     ScannerInputFilter* filter_ = nullptr;
+    LotSignals* signals_ = nullptr;
 };

@@ -18,6 +18,9 @@ class IniFile;
 //   Comandos=S               ; command barcodes
 //   PrefixoComando=QV*       ; their prefix; must hold a character no box code has
 //   Grade=S                  ; the live size matrix beside the box grid
+//   Sons=S                   ; a tone per outcome
+//   Volume=80                ; their volume, 0-100
+//   Faixa=S                  ; the outcome banner under the barcode field
 struct StationSettings {
     bool journal = false;
     QString journalPath; // resolved against the program folder
@@ -31,6 +34,10 @@ struct StationSettings {
     QString commandPrefix = QStringLiteral("QV*");
 
     bool sizeMatrix = false;
+
+    bool sounds = false;
+    int volume = 80;
+    bool banner = false;
 
     static StationSettings Read(const IniFile& ini, const QString& programFolder);
     static StationSettings ReadFile(const QString& programFolder); // <folder>/Parametros.ini

@@ -2,12 +2,14 @@
 // save notices and the summary built from items in memory.
 #include "data/ClientDataSet.h"
 #include "lot/LotSaver.h"
+#include "lot/LotSignals.h"
 #include "lot/LotScanValidator.h"
 #include "lot/LotSummary.h"
 #include "lot/LotTexts.h"
 #include "lot/StationSettings.h"
 #include "core/IniFile.h"
 
+#include <QSet>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ScanStatus)
@@ -152,6 +154,23 @@ private slots:
         QCOMPARE(shown, texts);
         // Only the success itself is an information; everything else warns.
         QCOMPARE(notices.last().kind == LotTexts::Notice::Kind::Info, outcome.stored());
+    }
+
+    // Every outcome has a tone of its own, told apart by ear: no two alike, none silent, none
+    // longer than half a second (the next box is already coming).
+    void tonesPerOutcome() {
+        const QList<ScanStatus> statuses{ScanStatus::Accepted, ScanStatus::AlreadyInLot, ScanStatus::WrittenOff,
+                                         ScanStatus::Cancelled, ScanStatus::Invalid};
+        QSet<QByteArray> seen;
+        for (ScanStatus status : statuses) {
+            const QByteArray pcm = LotSignals::Tone(status, 22050);
+            QVERIFY(!pcm.isEmpty());
+            QVERIFY(pcm.size() <= 22050); // 16-bit mono: at most 0.5 s
+            QVERIFY(!seen.contains(pcm));
+            seen.insert(pcm);
+        }
+        QCOMPARE(LotSignals::Tone(ScanStatus::NotFound, 22050), LotSignals::Tone(ScanStatus::Invalid, 22050));
+        QVERIFY(LotSignals::Tone(ScanStatus::NotLogged, 22050).isEmpty());
     }
 
     // A command prefix must never let a box code (digits, blanks, a sign) act as a command.

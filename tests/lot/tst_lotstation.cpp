@@ -8,11 +8,13 @@
 #include "lot/LotJournal.h"
 #include "lot/LoteCxUnitData.h"
 #include "lot/LotStation.h"
+#include "lot/LotSignals.h"
 #include "lot/ScannerInputFilter.h"
 #include "lot/SizeMatrixPanel.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -291,6 +293,35 @@ private slots:
         QCOMPARE(s.lastLog("MSG"), QStringLiteral("Código de Barras Inválido"));
     }
 
+    // The banner under the barcode field shows the last outcome in its colour, large; the tone
+    // is skipped without harm where there is no audio device.
+    void banner_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("accepted") << "1001" << "ACEITA  1001" << QColor(128, 255, 128);
+        QTest::newRow("unknown") << "9999" << "9999  Código de Caixa Unitária não localizado." << QColor(255, 128, 128);
+        QTest::newRow("already in the lot") << "1002" << "1002  Código de Caixa Unitária Já foi Atualizado"
+                                            << QColor(255, 255, 0);
+    }
+    void banner() {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        Station s(QStringLiteral("Faixa=S\nSons=S\nVolume=30\n"));
+        s.open();
+        auto* banner = s.child<QLabel>("lbFaixa");
+        QVERIFY(banner);
+        s.child<QPushButton>("btnNovo")->click();
+        s.scan(QStringLiteral("1002"));
+        s.scan(code);
+        QCOMPARE(banner->text(), text);
+        QCOMPARE(banner->palette().color(QPalette::Window), colour);
+        QVERIFY(banner->font().pixelSize() >= 40);
+        QVERIFY(banner->width() >= s.window->width() - 20); // the whole width
+        QVERIFY(s.child<QWidget>("edCodBar")->hasFocus());
+    }
+
     // The matrix beside the box grid follows each box and exports what it shows.
     void sizePanel() {
         Station s(QStringLiteral("Grade=S\n"));
@@ -322,6 +353,7 @@ private slots:
         QCOMPARE(s.data().BoxCount(), 1);
         QVERIFY(s.data().journal() == nullptr);
         QVERIFY(s.child<SizeMatrixPanel>("dbgGradeLote") == nullptr);
+        QVERIFY(s.child<QLabel>("lbFaixa") == nullptr);
         QVERIFY(s.window->station().scannerFilter() == nullptr);
         QVERIFY(!QFile::exists(s.journalPath()));
         s.close();
