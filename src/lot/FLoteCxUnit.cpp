@@ -304,6 +304,8 @@ QWidget* TfrmLoteCxUnit::buildBottomBand() {
     row->setSpacing(8);
     row->addWidget(btResumo_);
     row->addWidget(btnImp_);
+    if (QWidget* collector = station_->CreateCollectorButton(band))
+        row->addWidget(collector);
     row->addStretch(1);
     row->addWidget(label);
     row->addWidget(edTotCaixas_);

@@ -1,12 +1,18 @@
 #include "lot/LotStation.h"
 
+#include "lot/CollectorImport.h"
 #include "lot/LotJournal.h"
 #include "lot/LotSignals.h"
+#include "lot/LotTexts.h"
 #include "lot/LoteCxUnitData.h"
 #include "lot/ScannerInputFilter.h"
 #include "lot/SizeMatrixPanel.h"
 
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include "kit/Guard.h"
 #include "utils/MessageBoxes.h"
 
@@ -83,6 +89,7 @@ void LotStation::OfferJournalRestore() {
 
 void LotStation::AttachWindow(QWidget* window, QWidget* barcodeField, std::function<void(int)> pressKey,
                               std::function<void(const QString&)> scan) {
+    window_ = window;
     pressKey_ = std::move(pressKey);
     if (!settings_.burstFilter)
         return;
@@ -142,4 +149,44 @@ QWidget* LotStation::CreateSizePanel(QWidget* parent) {
     if (!settings_.sizeMatrix)
         return nullptr;
     return new SizeMatrixPanel(data_.sizeMatrix(), parent);
+}
+
+QWidget* LotStation::CreateCollectorButton(QWidget* parent) {
+    if (!settings_.collector)
+        return nullptr;
+    auto* button = new QPushButton(QStringLiteral(" Importar Coletor"), parent);
+    button->setObjectName(QStringLiteral("btnColetor"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumSize(140, 26);
+    connect(button, &QPushButton::clicked, this, [this, parent] {
+        const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Importar arquivo do coletor"), {},
+                                                          QStringLiteral("Texto (*.txt *.csv *.dat);;Todos (*)"));
+        if (!path.isEmpty())
+            RunGuarded([&] { ImportCollectorFile(path); });
+    });
+    return button;
+}
+
+void LotStation::ImportCollectorFile(const QString& path) {
+    if (!data_.IsLotOpen()) {
+        ShowWarning(LotTexts::NoLotOpen());
+        return;
+    }
+    QStringList codes;
+    QString error;
+    if (!CollectorImport::ReadCodes(path, codes, &error)) {
+        ShowError(QStringLiteral("Não foi possível ler o arquivo do coletor: %1").arg(error));
+        return;
+    }
+    QProgressDialog progress(QStringLiteral("Importando os códigos do coletor..."), QStringLiteral("Cancelar"), 0,
+                             int(codes.size()), window_);
+    progress.setObjectName(QStringLiteral("pgColetor"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    const CollectorImport::Summary summary = CollectorImport::Run(data_, codes, [&](int done) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    ShowInfo(CollectorImport::Describe(summary));
 }

@@ -32,6 +32,11 @@ public:
     // The outcome banner for under the barcode field; nullptr when switched off.
     QWidget* CreateBanner(QWidget* parent);
     LotSignals* outcomeSignals() const { return signals_; }
+    // The button that imports a collector's file; nullptr when switched off.
+    QWidget* CreateCollectorButton(QWidget* parent);
+    // Reads the file's codes into the open lot with a progress bar and cancel, then tells how
+    // many were accepted and why the others were refused.
+    void ImportCollectorFile(const QString& path);
     // Sound and banner for one read.
     void ShowOutcome(const QString& text, const ScanResult& result);
 
@@ -53,4 +58,5 @@ private:
     std::function<void(int)> pressKey_;
     ScannerInputFilter* filter_ = nullptr;
     LotSignals* signals_ = nullptr;
+    QWidget* window_ = nullptr;
 };

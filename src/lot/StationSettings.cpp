@@ -38,6 +38,7 @@ StationSettings StationSettings::Read(const IniFile& ini, const QString& program
     settings.sounds = flag(ini, "Sons");
     settings.volume = number(ini, "Volume", settings.volume, 0, 100);
     settings.banner = flag(ini, "Faixa");
+    settings.collector = flag(ini, "Coletor");
     settings.commands = flag(ini, "Comandos");
     const QString prefix = ini.readString(Section, QStringLiteral("PrefixoComando"), settings.commandPrefix);
     // An unsafe prefix would let a box code act as a command: the commands stay off instead.

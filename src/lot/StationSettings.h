@@ -21,6 +21,7 @@ class IniFile;
 //   Sons=S                   ; a tone per outcome
 //   Volume=80                ; their volume, 0-100
 //   Faixa=S                  ; the outcome banner under the barcode field
+//   Coletor=S                ; import of a data collector's file of codes
 struct StationSettings {
     bool journal = false;
     QString journalPath; // resolved against the program folder
@@ -38,6 +39,8 @@ struct StationSettings {
     bool sounds = false;
     int volume = 80;
     bool banner = false;
+
+    bool collector = false;
 
     static StationSettings Read(const IniFile& ini, const QString& programFolder);
     static StationSettings ReadFile(const QString& programFolder); // <folder>/Parametros.ini

@@ -9,6 +9,7 @@
 #include "lot/LoteCxUnitData.h"
 #include "lot/LotStation.h"
 #include "lot/LotSignals.h"
+#include "lot/LotTexts.h"
 #include "lot/ScannerInputFilter.h"
 #include "lot/SizeMatrixPanel.h"
 
@@ -322,6 +323,27 @@ private slots:
         QVERIFY(s.child<QWidget>("edCodBar")->hasFocus());
     }
 
+    // The collector's file through the window: the boxes in the lot, the summary in a box.
+    void collectorImport() {
+        Station s(QStringLiteral("Coletor=S\n"));
+        s.open();
+        QVERIFY(s.child<QPushButton>("btnColetor"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("coletor.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1001\n1002\n1001\n9999\n");
+        file.close();
+        s.window->station().ImportCollectorFile(path);
+        QCOMPARE(s.boxes.lastText(), LotTexts::NoLotOpen());
+        s.child<QPushButton>("btnNovo")->click();
+        s.window->station().ImportCollectorFile(path);
+        QCOMPARE(s.data().BoxCount(), 2);
+        QCOMPARE(s.child<QLineEdit>("edTotCaixas")->text(), QStringLiteral("2"));
+        QCOMPARE(s.boxes.lastText(), QStringLiteral("4 de 4 código(s) lido(s): 2 aceito(s).\nRecusados: 2 (1 já no "
+                                                    "lote, 1 não localizados)."));
+    }
+
     // The matrix beside the box grid follows each box and exports what it shows.
     void sizePanel() {
         Station s(QStringLiteral("Grade=S\n"));
@@ -354,6 +376,7 @@ private slots:
         QVERIFY(s.data().journal() == nullptr);
         QVERIFY(s.child<SizeMatrixPanel>("dbgGradeLote") == nullptr);
         QVERIFY(s.child<QLabel>("lbFaixa") == nullptr);
+        QVERIFY(s.child<QPushButton>("btnColetor") == nullptr);
         QVERIFY(s.window->station().scannerFilter() == nullptr);
         QVERIFY(!QFile::exists(s.journalPath()));
         s.close();
