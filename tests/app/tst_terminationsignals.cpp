@@ -76,8 +76,6 @@ private slots:
     // A warning box is up when the logout comes: the box's loop ends, the program can go on
     // to close its connections.
     void signalClosesAModalBox() {
-        LotSite site;
-        auto data = site.makeData();
         TerminationSignals listener;
         InstallWidgetMessageService();
         QTimer poll;
@@ -95,7 +93,7 @@ private slots:
                 box->close();
         });
 
-        QVERIFY(!data->Save()); // no lot open: the refusal box
+        ShowWarning(QStringLiteral("Nenhum lote aberto.")); // returns once the box is gone
 
         poll.stop();
         QVERIFY(boxSeen);
@@ -117,14 +115,14 @@ private slots:
         data->NewLot();
         data->SetDescription(QStringLiteral("Lote do sinal"));
         for (qint64 code : codes)
-            QVERIFY(data->ProcessScan(QString::number(code)).accepted);
+            QVERIFY(data->ProcessScan(QString::number(code)).accepted());
         TerminationSignals listener;
 
         std::thread sender([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ::kill(::getpid(), SIGTERM);
         });
-        const bool saved = data->Save();
+        const bool saved = data->Save().stored();
         sender.join();
 
         QVERIFY(saved);
