@@ -13,7 +13,8 @@ class TLoteCxUnitData;
 
 // The shop-floor side of the lot window, switched on by [Estacao] of Parametros.ini: the
 // journal of unsaved changes and its restore at start-up, the scanner filter and the command
-// barcodes. With the section absent it does nothing.
+// barcodes, the tones and the outcome banner, the live size matrix and the collector import.
+// With the section absent it adds nothing to the window and changes nothing in it.
 class LotStation : public QObject {
     Q_OBJECT
 
