@@ -63,6 +63,7 @@ FindStatement customerSearch(int column, const QString& text, bool subSearch = f
                                    QStringLiteral("FROM CLIENTE")};
     request.column = column;
     request.text = text;
+    request.keyFields = QStringList{QStringLiteral("cod_CL")};
     return BuildFindStatement(customerColumns(), request);
 }
 
@@ -82,7 +83,7 @@ double windowSearchMs(const FindStatement& st, FindResultModel& model, qlonglong
     query->open();
     total = countOf(st);
     model.reset(std::move(query),
-                FindListing{bench().conn.get(), st.sql, st.listingSql, st.params, st.orderedColumn, true},
+                FindListing{bench().conn.get(), st.sql, st.listingSql, st.params, st.orderedColumn, true, st.orderKeys},
                 total);
     return double(timer.nsecsElapsed()) / 1e6;
 }

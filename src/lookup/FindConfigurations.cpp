@@ -42,9 +42,77 @@ const QString Fornecedor = "Nome[nome:STR]=CNPJ/CPF[cnpj_FO:STR]=Fantasia[fantas
                            "UF[UF:STR]=Rua[rua:STR]=Bairro[bairro:STR]=Código[codigo:INT]=";
 const QString ContaContabil = "Código[cod_CC:STR]=Descrição[DESC_CC:STR]=";
 
-} // namespace
+// The key of each configuration among its result columns, after the primary keys of
+// db/schema.sql: built-in codes, then stand-ins. Codes 11, 17, 18 and 23 select no key of their
+// register (cities by name, CFOPs without their branch, list entries without their list, assets
+// without their id) and are left out.
+struct KeyOf {
+    int code;
+    const char* fields; // comma-separated
+};
+const KeyOf KeyFields[] = {
+    {0, "cod_CL"},
+    {1, "cod_RE"},
+    {2, "cod_RE"},
+    {3, "codigo"},
+    {4, "codigo"},
+    {6, "cod_RE"},
+    {7, "cod_CC"},
+    {8, "lote_po"}, // one row per lot: the line groups by it
+    {9, "cod_se"},
+    {10, "cod_CL"},
+    {12, "uf_uf"},
+    {13, "NOME_US"},
+    {14, "ID_MP"},
+    {15, "cod_CO"}, // one bank per account: the bank's entry is unique within list 50
+    {16, "cod_fc"},
+    {19, "cod_td"},
+    {20, "COD_FI"},
+    {21, "COD_PB"},
+    {22, "banco_OC,cod_OC"},
+    {24, "ID_RE"},
+    {25, "ID_MI"},
+    {26, "ID_ME"},
+    {27, "COD_AJ"},
+    {28, "ID_PI"},
+    {29, "ID_MT"},
+    {30, "CODIGO_AE"},
+    {31, "COD_PA"},
+    {32, "COD_OR"},
+    {33, "ID_IN"},
+    {34, "ID_EP"},
+    {35, "ID_LP"},
+    {36, "ID_FF"},
+    {37, "COD_TP"},
+    {38, "COD_DE"},
+    {39, "cod_CC"},
+    {StandInRepresPrepGerente, "cod_RE"},
+    {StandInProduto, "COD_PR"},
+    {StandInMateriaPrima, "COD_MP"},
+    {StandInPadronizacao, "PROD_PA,CODIGO_PA"},
+    {StandInTabelas, "NUM_TA,COD_TA"},
+    {StandInFornecedorSinc, "FORNECEDOR_SF"},
+    {StandInNcm, "CODIGO_TT"},
+    {StandInAcerto, "ID_AC"},
+    {StandInAgenciaBancaria, "ID_AB"},
+    {StandInPrazoPagto, "COD_PP"},
+    {StandInPedVenda, "NUM_PV"}, // the customer joined by its key adds no rows
+    {StandInBanca, "COD_BA"},
+    {StandInTabelaPreco, "COD_TP"},
+    {StandInPedCompra, "NUM_PC"},
+    {StandInMunicipioIbge, "CODIGO_MU"},
+    {StandInProdCli, "CLIENTE_PR,PRODUTO_PR"},
+};
 
-FindConfiguration ConfigurationByCode(int code, const QStringList& branches) {
+QStringList keyFieldsOf(int code) {
+    for (const KeyOf& k : KeyFields) {
+        if (k.code == code)
+            return QString::fromLatin1(k.fields).split(',');
+    }
+    return {};
+}
+
+FindConfiguration builtIn(int code, const QStringList& branches) {
     const QString filiais = numericBranches(branches);
     switch (code) {
     case 0:
@@ -180,9 +248,7 @@ FindConfiguration ConfigurationByCode(int code, const QStringList& branches) {
     }
 }
 
-FindConfiguration StandInConfiguration(int standIn, const FindPresets& presets, const QStringList& branches) {
-    if (standIn < StandInRepresPrepGerente)
-        return ConfigurationByCode(standIn, branches);
+FindConfiguration standInOf(int standIn, const FindPresets& presets) {
     switch (standIn) {
     case StandInRepresPrepGerente:
         return make("Procura por representante, preposto ou gerente", Representante, {"FROM REPRESENTANTE"});
@@ -250,4 +316,22 @@ FindConfiguration StandInConfiguration(int standIn, const FindPresets& presets, 
     default:
         return {};
     }
+}
+
+} // namespace
+
+FindConfiguration ConfigurationByCode(int code, const QStringList& branches) {
+    FindConfiguration cfg = builtIn(code, branches);
+    if (cfg.isValid())
+        cfg.keyFields = keyFieldsOf(code);
+    return cfg;
+}
+
+FindConfiguration StandInConfiguration(int standIn, const FindPresets& presets, const QStringList& branches) {
+    if (standIn < StandInRepresPrepGerente)
+        return ConfigurationByCode(standIn, branches);
+    FindConfiguration cfg = standInOf(standIn, presets);
+    if (cfg.isValid())
+        cfg.keyFields = keyFieldsOf(standIn);
+    return cfg;
 }

@@ -5,14 +5,19 @@
 #include <QVariantMap>
 
 // A configuration of the generic search window: descriptor, SQL lines (SELECT first) with the
-// parameters they use, caption, and the names of the shared register datasets whose field
-// settings the results take over.
+// parameters they use, caption, the names of the shared register datasets whose field settings
+// the results take over, and the result columns that tell its rows apart.
 struct FindConfiguration {
     QString caption;
     QString descriptor;
     QStringList sqlLines;
     QVariantMap sqlParams;
     QStringList registerDataSets;
+    // Fields of the SELECT that together are unique in every row (the register's key). The
+    // listing is ordered by them after the chosen column, so that tied values keep one order in
+    // every statement that reads a page. Empty where the SELECT carries no such key: those
+    // results are then read through their one open cursor only.
+    QStringList keyFields;
     bool isValid() const { return !descriptor.isEmpty(); }
 };
 

@@ -99,7 +99,22 @@ void FindResultModel::keepBlock(int first, QVector<Row> rows) const {
     blocks_.insert(first, std::move(rows));
 }
 
+bool FindResultModel::readsPages() const {
+    return !listing_.orderKeys.isEmpty() &&
+           std::all_of(listing_.orderKeys.begin(), listing_.orderKeys.end(), IsSqlIdentifier);
+}
+
 void FindResultModel::loadBlock(int row) const {
+    if (!readsPages()) {
+        // Only the cursor knows this listing's order: read on to the row, keeping every page.
+        while (cursor_ && cursor_->isOpen() && !cursor_->eof() && cursorRow_ <= row) {
+            const int first = cursorRow_;
+            QVector<Row> rows = readRows(*cursor_, PageSize);
+            cursorRow_ += int(rows.size());
+            blocks_.insert(first, std::move(rows));
+        }
+        return;
+    }
     if (cursor_ && cursor_->isOpen() && cursorRow_ <= row && row < cursorRow_ + PageSize) {
         const int first = cursorRow_;
         QVector<Row> rows = readRows(*cursor_, PageSize);
@@ -195,7 +210,7 @@ QString FindResultModel::text(int row, int column) const {
 int FindResultModel::locateByDatabase(int column, const QString& prefix) const {
     const QString field = fields_.value(column);
     if (column != listing_.orderedColumn || !listing_.textOrder || !listing_.connection ||
-        listing_.unorderedSql.isEmpty() || !IsSqlIdentifier(field))
+        listing_.unorderedSql.isEmpty() || !IsSqlIdentifier(field) || !readsPages())
         return -2;
     const QString rows = QStringLiteral(" FROM (\n") + listing_.unorderedSql + QStringLiteral("\n)");
     QVariantMap params = listing_.params;
@@ -218,11 +233,27 @@ int FindResultModel::locateByDatabase(int column, const QString& prefix) const {
                    : QStringLiteral(" >= :QV_VALOR")),
         params);
     const int row = early ? counted.toInt() : total_ - counted.toInt();
-    // The page from that row on is read by value, along the column's order, rather than by
-    // counting rows from the first one.
+    // The page from that row on is read by value, in the listing's own order (the column, then
+    // the key: the row counted above is the first of its value's rows), rather than by counting
+    // rows from the first one. The column's index gives the page's last value, so that only the
+    // rows up to it are sorted by the key.
     if (!blockHolding(row)) {
-        SqlQuery query(listing_.connection, QStringLiteral("SELECT *") + rows + QStringLiteral(" WHERE ") +
-                                                field + QStringLiteral(" >= :QV_VALOR ORDER BY ") + field +
+        QString range = field + QStringLiteral(" >= :QV_VALOR");
+        const QVariant last = listing_.connection->selectValue(
+            QStringLiteral("SELECT ") + field + rows + QStringLiteral(" WHERE ") + range +
+                QStringLiteral(" ORDER BY ") + field + QStringLiteral(" ROWS %1 TO %1").arg(PageSize),
+            params);
+        if (!last.isNull()) {
+            params.insert(QStringLiteral("QV_ULTIMO"), last);
+            range += QStringLiteral(" AND ") + field + QStringLiteral(" <= :QV_ULTIMO");
+        }
+        QString order = field;
+        for (const QString& key : listing_.orderKeys) {
+            if (key.compare(field, Qt::CaseInsensitive) != 0)
+                order += QStringLiteral(", ") + key;
+        }
+        SqlQuery query(listing_.connection, QStringLiteral("SELECT *") + rows + QStringLiteral(" WHERE ") + range +
+                                                QStringLiteral(" ORDER BY ") + order +
                                                 QStringLiteral(" ROWS 1 TO :QV_ROW_LAST"));
         query.setParams(params);
         query.setParam(QStringLiteral("QV_ROW_LAST"), PageSize);

@@ -12,7 +12,8 @@ class SqlConnection;
 class SqlQuery;
 
 // The statements behind a search's results: the listing in its order, the same rows without an
-// order (for counting and locating), and which result column the listing is ordered by.
+// order (for counting and locating), which result column the listing is ordered by and the key
+// columns that order goes on with (FindStatement::orderKeys).
 struct FindListing {
     SqlConnection* connection = nullptr;
     QString sql;
@@ -20,12 +21,15 @@ struct FindListing {
     QVariantMap params;
     int orderedColumn = -1; // -1: ordered by no result column the model knows
     bool textOrder = false; // that column holds text, so "begins with" follows the order
+    QStringList orderKeys;  // empty: the order is not total
 };
 
 // The rows of a search, as many as the count says, read a page at a time as the grid asks for
 // them: the open cursor serves the pages in order, a page further on is read on its own
 // (ROWS m TO n). A register of any size thus shows its first rows at once, and a locate far
-// down reads only the page it lands on.
+// down reads only the page it lands on. That needs a total order: with tied values and no key
+// after them, the database may place the tied rows differently in each statement, so such a
+// listing is read only through its open cursor and every row read is kept.
 class FindResultModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -63,6 +67,7 @@ private:
     void loadBlock(int row) const;
     QVector<Row> readRows(SqlQuery& query, int count) const;
     int locateByDatabase(int column, const QString& prefix) const;
+    bool readsPages() const; // the order is total, so a page may be read on its own
 
     FindListing listing_;
     QStringList fields_;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +39,22 @@ bool hasWhere(const QStringList& lines) {
             return true;
     }
     return false;
+}
+
+// ", key..." for the ORDER BY after `orderField`, and the keys as the result names them; nothing
+// when there is no key or a key is not a plain field reference (the caller then reads the rows
+// in one go).
+QString tieBreakers(const QStringList& keyFields, const QString& orderField, QStringList& resultNames) {
+    resultNames.clear();
+    if (keyFields.isEmpty() || !std::all_of(keyFields.begin(), keyFields.end(), IsFieldReference))
+        return {};
+    QString out;
+    for (const QString& key : keyFields) {
+        resultNames.append(key.section('.', -1));
+        if (key.compare(orderField, Qt::CaseInsensitive) != 0)
+            out += ", " + key;
+    }
+    return out;
 }
 
 } // namespace
@@ -196,6 +213,8 @@ FindStatement BuildFindStatement(const QList<FindColumn>& columns, const FindReq
         order = "ORDER BY " + OrderFieldOf(columns.at(request.orderColumn));
         st.orderedColumn = request.orderColumn;
     }
+    if (!order.isEmpty())
+        order += tieBreakers(request.keyFields, OrderFieldOf(columns.at(st.orderedColumn)), st.orderKeys);
 
     QStringList body = head;
     if (!filter.isEmpty())

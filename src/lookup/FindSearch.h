@@ -36,6 +36,7 @@ struct FindRequest {
     QString text;           // what the operator typed
     bool subSearch = false; // "contains" instead of "begins with"
     int orderColumn = -1;   // a column whose title was clicked; -1 orders by the selected one
+    QStringList keyFields;  // the configuration's key among the SELECT's fields (FindConfiguration)
 };
 
 struct FindStatement {
@@ -45,6 +46,10 @@ struct FindStatement {
     QString listingSql;     // the same rows without the order
     QString countSql;       // count(*) over them
     int orderedColumn = -1; // the column the listing is ordered by, -1 for none
+    // The key fields the order goes on with after that column, as the result names them. Not
+    // empty only when the order is total: every row then has the same place in every statement
+    // over these rows, so they may be read a page at a time.
+    QStringList orderKeys;
     QVariantMap params;
 
     bool ok() const { return status == Ok; }
@@ -57,7 +62,8 @@ inline constexpr const char* FindValueParam = "QV_FIND_VALOR";
 
 // The configured lines with the filter inserted before the first GROUP BY/HAVING/ORDER BY/UNION
 // line (empty lines dropped), joined with WHERE or AND depending on whether the lines before it
-// already hold a WHERE, and the order appended. A value refused for its column's kind gives a
+// already hold a WHERE, and the order appended: the column's field, then the key fields (left
+// out, all of them, when one is not a plain field reference). A value refused for its column's kind gives a
 // status other than Ok and no statement: the search stops there.
 FindStatement BuildFindStatement(const QList<FindColumn>& columns, const FindRequest& request);
 

@@ -163,6 +163,7 @@ void TfrmFind::SetSearchConfiguration(const QStringList& texts) {
     if (texts == configuration_)
         return;
     configuration_ = texts;
+    keyFields_.clear();
     columns_ = ParseFindDescriptor(texts.value(0));
     model_->clear();
     QStringList captions;
@@ -194,6 +195,7 @@ void TfrmFind::ConfigureByCode() {
         return;
     SetSearchConfiguration(QStringList{cfg.descriptor} + cfg.sqlLines);
     sqlParams_ = cfg.sqlParams;
+    keyFields_ = cfg.keyFields;
     registerDataSets_ = cfg.registerDataSets;
     setWindowTitle(cfg.caption);
 }
@@ -232,6 +234,7 @@ bool TfrmFind::search(int orderColumn) {
     request.text = edtProcura->text();
     request.subSearch = cbProcura->isChecked();
     request.orderColumn = orderColumn;
+    request.keyFields = keyFields_;
     const FindStatement st = BuildFindStatement(columns_, request);
     if (!st.ok()) {
         // The search stops here: listing every row of a large register is not an answer.
@@ -251,7 +254,7 @@ bool TfrmFind::search(int orderColumn) {
     count.open();
     total_ = count.value(0).toLongLong();
     count.close();
-    FindListing listing{connection_, st.sql, st.listingSql, st.params, st.orderedColumn, false};
+    FindListing listing{connection_, st.sql, st.listingSql, st.params, st.orderedColumn, false, st.orderKeys};
     if (st.orderedColumn >= 0) {
         const FindColumnKind kind = columns_.at(st.orderedColumn).kind;
         listing.textOrder = kind == FindColumnKind::Str || kind == FindColumnKind::Cot;

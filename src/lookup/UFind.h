@@ -48,6 +48,9 @@ public:
     void setBranches(const QStringList& branches) { branches_ = branches; }
     void SetSearchConfiguration(const QStringList& texts);
     void SetRegisterDataSets(const QStringList& names) { registerDataSets_ = names; }
+    // The configuration's key fields (FindConfiguration::keyFields); a new configuration drops them.
+    void SetKeyFields(const QStringList& fields) { keyFields_ = fields; }
+    const QStringList& keyFields() const { return keyFields_; }
     // Opens the configuration of a dedicated window this one stands in for (FindStandIn) on show.
     void setStandIn(int standIn) { standIn_ = standIn; }
     void setGridName(const QString& name);
@@ -101,6 +104,7 @@ private:
     QStringList configuration_;
     QVariantMap sqlParams_;
     QStringList registerDataSets_;
+    QStringList keyFields_;
     QList<FindColumn> columns_;
     FindResultModel* model_ = nullptr;
     QTimer* locateTimer_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -212,6 +213,7 @@ private slots:
         FindRequest request;
         request.sqlLines = ClienteLines;
         request.column = 1;
+        request.keyFields = QStringList{"cod_CL"};
         const FindStatement st = BuildFindStatement(columns, request);
         QCOMPARE(st.orderedColumn, 1);
 
@@ -229,8 +231,8 @@ private slots:
         query->open();
         FindResultModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.reset(std::move(query), FindListing{conn.get(), st.sql, st.listingSql, st.params, 1, true},
-                    1000);
+        model.reset(std::move(query),
+                    FindListing{conn.get(), st.sql, st.listingSql, st.params, 1, true, st.orderKeys}, 1000);
         QCOMPARE(model.rowCount(), 1000);
         for (int row : {999, 0, 600, 255, 256, 257, 511, 1})
             QCOMPARE(model.text(row, 1), names.at(row));
@@ -252,6 +254,125 @@ private slots:
         QVERIFY(row > 0);
         for (int r = row - 2; r <= row + 2; ++r)
             QCOMPARE(model.text(r, 0), codes.at(r));
+    }
+
+    // Many rows share the value the listing is ordered by, across page boundaries: 600 customers
+    // of one name, and the orders of 49 customers of one name joined to them. Read a page at a
+    // time in any order, or after a locate, every row is listed exactly once, in the listing's
+    // own order; a locate lands on the first of the tied rows. Without a usable key the rows come
+    // through the one open cursor only, which lists each once as well.
+    void tiedValuesAcrossPages_data() {
+        QTest::addColumn<QString>("descriptor");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("total"); // the key makes the order total
+
+        const QString clientes = QStringLiteral("Código[cod_CL:INT]=Nome[nome_CL:STR]=");
+        const QString pedidos = QStringLiteral("Pedido[NUM_PV:INT]=Cliente[NOME_CL:STR]=");
+        const QStringList pedidoLines{"SELECT NUM_PV, NOME_CL",
+                                      "FROM PEDVENDA p LEFT JOIN CLIENTE c ON c.COD_CL = p.CLIENTE_PV"};
+        QTest::newRow("customers of one name") << clientes << ClienteLines << QStringList{"cod_CL"} << true;
+        QTest::newRow("orders of customers of one name")
+            << pedidos << pedidoLines << QStringList{"NUM_PV"} << true;
+        QTest::newRow("qualified key") << pedidos << QStringList{"SELECT p.NUM_PV, c.NOME_CL", pedidoLines.at(1)}
+                                       << QStringList{"p.NUM_PV"} << true;
+        QTest::newRow("no key: one cursor") << pedidos << pedidoLines << QStringList{} << false;
+        QTest::newRow("key that is not a field: one cursor")
+            << pedidos << pedidoLines << QStringList{"NUM_PV) --"} << false;
+    }
+
+    void tiedValuesAcrossPages() {
+        QFETCH(QString, descriptor);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, total);
+
+        // Stored in an order unlike the codes': customers 1-200 "AAA n", 201-800 "MESMO NOME",
+        // 801-1000 "ZZZ n"; order n belongs to customer 150 + 7n mod 100.
+        const QString tied = QStringLiteral("MESMO NOME");
+        auto nameOf = [&](int customer) {
+            return customer <= 200 ? QStringLiteral("AAA %1").arg(customer)
+                   : customer <= 800 ? tied
+                                     : QStringLiteral("ZZZ %1").arg(customer);
+        };
+        auto db = std::make_unique<TestDatabase>();
+        auto conn = db->connect();
+        {
+            TransactionGuard guard(*conn);
+            SqlQuery cliente(conn.get(), "INSERT INTO CLIENTE (COD_CL, NOME_CL) VALUES (:C, :N)");
+            SqlQuery pedido(conn.get(), "INSERT INTO PEDVENDA (NUM_PV, CLIENTE_PV) VALUES (:P, :C)");
+            for (int i = 0; i < 1000; ++i) {
+                const int code = (i * 389) % 1000 + 1;
+                cliente.setParam("C", code);
+                cliente.setParam("N", nameOf(code));
+                cliente.execSql();
+                pedido.setParam("P", code);
+                pedido.setParam("C", 150 + (code * 7) % 100);
+                pedido.execSql();
+            }
+            guard.commit();
+        }
+        const bool orders = descriptor.startsWith("Pedido");
+        // The listing as it must be: by name, ties by code.
+        QList<QPair<QString, int>> expected;
+        for (int code = 1; code <= 1000; ++code)
+            expected.append({nameOf(orders ? 150 + (code * 7) % 100 : code), code});
+        std::sort(expected.begin(), expected.end());
+        int firstTied = 0;
+        while (expected.at(firstTied).first != tied)
+            ++firstTied;
+
+        FindRequest request;
+        request.sqlLines = lines;
+        request.column = 1;
+        request.keyFields = keys;
+        const FindStatement st = BuildFindStatement(ParseFindDescriptor(descriptor), request);
+        QCOMPARE(st.orderKeys.isEmpty(), !total);
+        auto open = [&] {
+            auto query = std::make_unique<SqlQuery>(conn.get(), st.sql);
+            query->open();
+            auto model = std::make_unique<FindResultModel>();
+            model->reset(std::move(query),
+                         FindListing{conn.get(), st.sql, st.listingSql, st.params, 1, true, st.orderKeys}, 1000);
+            return model;
+        };
+        auto checkRows = [&](FindResultModel& model, const QList<int>& order, const char* what) {
+            QSet<QString> seen;
+            for (int row : order) {
+                const QString code = model.text(row, 0);
+                QVERIFY2(!seen.contains(code), qPrintable(QStringLiteral("%1: code %2 again at row %3")
+                                                              .arg(what, code).arg(row)));
+                seen.insert(code);
+                QCOMPARE(model.text(row, 1), expected.at(row).first);
+                if (total)
+                    QCOMPARE(code.toInt(), expected.at(row).second);
+            }
+            QCOMPARE(seen.size(), 1000);
+        };
+        auto pages = [](const QList<int>& numbers) {
+            QList<int> rows;
+            for (int p : numbers) {
+                for (int r = p * FindResultModel::PageSize; r < qMin(1000, (p + 1) * FindResultModel::PageSize); ++r)
+                    rows.append(r);
+            }
+            return rows;
+        };
+        for (const QList<int>& order : {QList<int>{0, 1, 2, 3}, QList<int>{2, 0, 3, 1}, QList<int>{3, 1, 2, 0}}) {
+            auto model = open();
+            checkRows(*model, pages(order), "pages");
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // A locate first, then every row from the last to the first.
+        auto model = open();
+        const int row = model->locate(1, QStringLiteral("mes"));
+        QCOMPARE(row, firstTied);
+        if (total)
+            QCOMPARE(model->text(row, 0).toInt(), expected.at(firstTied).second);
+        QList<int> backwards;
+        for (int r = 999; r >= 0; --r)
+            backwards.append(r);
+        checkRows(*model, backwards, "after a locate");
     }
 
     void descriptor_data() {

@@ -4,6 +4,7 @@
 #include "common/ScriptedMessages.h"
 #include "common/TestDatabase.h"
 #include "data/SqlConnection.h"
+#include "data/SqlQuery.h"
 #include "lookup/FindResultModel.h"
 #include "lookup/UFind.h"
 #include "lookup/uMDConfigPesq.h"
@@ -102,6 +103,16 @@ private slots:
                 QVERIFY(find.columns().size() >= 1);
                 QCOMPARE(find.cboProcura->count(), find.columns().size());
                 QVERIFY(find.results()->columnCount() >= find.columns().size());
+                for (const QString& key : find.keyFields())
+                    QVERIFY2(find.results()->fieldIndex(key) >= 0, qPrintable(caption + " key " + key));
+                // The key tells the demo rows apart.
+                if (!find.keyFields().isEmpty()) {
+                    const QString keys = find.keyFields().join(", ");
+                    const QVariant repeated = conn_->selectValue(
+                        "SELECT COUNT(*) FROM (SELECT " + keys + " FROM (\n" + find.configuration().mid(1).join('\n') +
+                        "\n) GROUP BY " + keys + " HAVING COUNT(*) > 1)");
+                    QVERIFY2(repeated.toInt() == 0, qPrintable(caption));
+                }
                 // Each column can filter: a text that matches nothing, and for numbers a number.
                 for (int c = 0; c < find.columns().size(); ++c) {
                     find.cboProcura->setCurrentIndex(c);
@@ -140,6 +151,8 @@ private slots:
             QVERIFY2(window->gridNamed(r.gridName), qPrintable(what));
             QVERIFY2(find->btnProcuraClick(), qPrintable(what));
             QVERIFY2(find->results()->fieldIndex(r.keyField) >= 0, qPrintable(what + " " + r.keyField));
+            for (const QString& key : find->keyFields())
+                QVERIFY2(find->results()->fieldIndex(key) >= 0, qPrintable(what + " key " + key));
             QVERIFY2(!find->windowTitle().isEmpty(), qPrintable(what));
         }
         QCOMPARE(messages.boxes().size(), 0);
@@ -250,6 +263,47 @@ private slots:
         find.edtProcura->setFocus();
         QTest::keyClicks(find.edtProcura, "s");
         QTRY_COMPARE(find.dbgProcura->currentIndex().row(), target);
+    }
+
+    // The window orders by the chosen column and then by the register's key: 600 customers of
+    // one name, read from the last row to the first, list each code once, and typing the name
+    // lands on the lowest of their codes.
+    void tiedNamesListEachCustomerOnce() {
+        ScriptedMessages messages;
+        TestDatabase db;
+        auto conn = db.connect();
+        {
+            TransactionGuard guard(*conn);
+            SqlQuery insert(conn.get(), "INSERT INTO CLIENTE (COD_CL, NOME_CL) VALUES (:C, :N)");
+            for (int i = 0; i < 1000; ++i) {
+                const int code = (i * 389) % 1000 + 1; // stored out of the codes' order
+                insert.setParam("C", code);
+                insert.setParam("N", code <= 200   ? QStringLiteral("AAA %1").arg(code, 3, 10, QChar('0'))
+                                     : code <= 800 ? QStringLiteral("MESMO NOME")
+                                                   : QStringLiteral("ZZZ %1").arg(code));
+                insert.execSql();
+            }
+            guard.commit();
+        }
+        TfrmFind find(nullptr, conn.get());
+        find.edtCodPesquisa->setText("0");
+        find.ConfigureByCode();
+        QVERIFY(!find.keyFields().isEmpty());
+        QVERIFY(find.btnProcuraClick());
+        QCOMPARE(find.totalRows(), 1000);
+        find.edtProcura->setText("mesmo");
+        find.locateNow();
+        QCOMPARE(find.dbgProcura->currentIndex().row(), 200);
+        QCOMPARE(find.currentValue("cod_CL"), QStringLiteral("201"));
+        const int code = find.results()->fieldIndex("cod_CL");
+        QSet<QString> seen;
+        for (int row = 999; row >= 0; --row) {
+            const QString c = find.results()->text(row, code);
+            QVERIFY2(!seen.contains(c), qPrintable(QStringLiteral("code %1 again at row %2").arg(c).arg(row)));
+            seen.insert(c);
+        }
+        QCOMPARE(seen.size(), 1000);
+        QCOMPARE(messages.boxes().size(), 0);
     }
 
     void titleClickOrdersAndRowsAreTinted() {
