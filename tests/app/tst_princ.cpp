@@ -1,5 +1,8 @@
 #include "app/FPrincQuorvel.h"
 #include "app/ProgramStart.h"
+#ifdef QV_HAVE_MAIL_WINDOW
+#include "reports/ReportEmail.h"
+#endif
 #include "common/ScriptedMessages.h"
 #include "common/TestDatabase.h"
 #include "common/TestProgramFolder.h"
@@ -117,6 +120,10 @@ private slots:
         QCOMPARE(frmPrinc->menuWidget(), nullptr);
         QCOMPARE(Sistema().MainForm(), frmPrinc);
         QCOMPARE(DmGlobal(), program.dmGlobal());
+#ifdef QV_HAVE_MAIL_WINDOW
+        // A report's e-mail export with EMAIL_PADRAO = "S" reaches the standard e-mail window.
+        QVERIFY(StandardEmailSenderRegistered());
+#endif
 
         frmPrinc->show();
 
