@@ -5,9 +5,74 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// A scroll bar that repaints only when what it draws moves. A row appended to a long grid
+// changes its range and value by a fraction of a pixel; the bar and, through its transparent
+// edges, the panels behind it were repainted for every one.
+class SteadyScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    // Range, steps and value move together (a row appended, then followed), the handle at
+    // times a pixel away and back; whether it moved is judged once they have all settled.
+    void sliderChange(SliderChange change) override {
+        if (change == SliderOrientationChange) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (std::exchange(checkPending_, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                checkPending_ = false;
+                if (!painted_ || drawn() != shown_)
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        shown_ = drawn();
+        painted_ = true;
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    struct Look {
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look drawn() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() <= minimum(), value() >= maximum()};
+    }
+
+    Look shown_;
+    bool painted_ = false;
+    bool checkPending_ = false;
+};
+
+} // namespace
 
 DlgDataGrid::DlgDataGrid(QWidget* parent) : QTableView(parent), model_(new DataSetModel(this)) {
     setModel(model_);
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    // By pixel: a row appended at the foot leaves the rows shown where they are (by item, the
+    // view realigns them, all repainted, before following the new row).
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -25,7 +90,13 @@ DlgDataGrid::DlgDataGrid(QWidget* parent) : QTableView(parent), model_(new DataS
         applyColumns();
         followDataSet();
     });
+    disconnect(verticalHeader(), &QHeaderView::sectionCountChanged, this, nullptr);
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &DlgDataGrid::rowsCounted);
+    connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first) { firstInserted_ = first; });
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DlgDataGrid::followDataSet);
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft) { markDirtyFrom(topLeft.row()); });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &DlgDataGrid::followDataSet);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentChangedByUser(current); });
@@ -68,6 +139,45 @@ void DlgDataGrid::applyColumns() {
     }
 }
 
+void DlgDataGrid::rowsCounted(int oldCount, int newCount) {
+    const int first = std::exchange(firstInserted_, -1);
+    if (newCount < oldCount || first < 0 || first > oldCount) {
+        QTableView::rowCountChanged(oldCount, newCount);
+        return;
+    }
+    // Queued before the scroll bar hears of the new range, so the bar judges its handle after
+    // the pass's scroll.
+    markDirtyFrom(first);
+    // Scroll range and header now, so following the new row scrolls the right amount.
+    const int offset = verticalHeader()->offset();
+    updateGeometries();
+    if (verticalHeader()->offset() != offset)
+        markDirtyFrom(0); // the rows moved without a scroll: everything shown moved with them
+}
+
+void DlgDataGrid::markDirtyFrom(int row) {
+    if (row < 0)
+        return;
+    dirtyFrom_ = dirtyFrom_ < 0 ? row : std::min(dirtyFrom_, row);
+    if (std::exchange(repaintPending_, true))
+        return;
+    // Queued at normal priority: it runs before the pass's paint, which is posted low.
+    QMetaObject::invokeMethod(this, &DlgDataGrid::repaintDirtyRows, Qt::QueuedConnection);
+}
+
+void DlgDataGrid::repaintDirtyRows() {
+    repaintPending_ = false;
+    if (std::exchange(scrollPending_, false) && currentIndex().isValid())
+        scrollTo(currentIndex());
+    const int row = std::exchange(dirtyFrom_, -1);
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    const int top = std::max(rowViewportPosition(row), 0);
+    QWidget* area = viewport();
+    if (top < area->height())
+        area->update(0, top, area->width(), area->height() - top);
+}
+
 namespace {
 
 int firstShownColumn(const QHeaderView* header) {
@@ -94,6 +204,8 @@ void DlgDataGrid::followDataSet() {
     }
     if (current.isValid() && current.row() == row)
         return;
+    // The row left and the row reached both change their look.
+    markDirtyFrom(current.isValid() ? std::min(current.row(), row) : row);
     const int column = current.isValid() ? current.column() : firstShownColumn(horizontalHeader());
     const QModelIndex target = model_->index(row, column);
     following_ = true;
@@ -101,9 +213,14 @@ void DlgDataGrid::followDataSet() {
     const auto command = selectionMode() == QAbstractItemView::NoSelection
                              ? QItemSelectionModel::SelectionFlags(QItemSelectionModel::NoUpdate)
                              : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    // The view would scroll to the row at once; the scroll waits for the end of the pass, so a
+    // run of rows scrolls once.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
     selectionModel()->setCurrentIndex(target, command);
+    setAutoScroll(scrolls);
     following_ = false;
-    scrollTo(target);
+    scrollPending_ = true;
 }
 
 void DlgDataGrid::currentChangedByUser(const QModelIndex& current) {

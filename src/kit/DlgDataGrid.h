@@ -32,6 +32,14 @@ public:
     void setAlternateRowColor(const QColor& color);
 
 private:
+    // Rows added repaint from the first new row down, not the whole grid (the view's own
+    // handling lays out and repaints every visible cell for each row a scan appends).
+    void rowsCounted(int oldCount, int newCount);
+    // Rows changed in this pass of the event loop are repainted, from the first of them to the
+    // bottom, at its end, after the one scroll to the current row: a scroll moves the pixels
+    // already painted, and a row changed before it would otherwise show what it moved over.
+    void markDirtyFrom(int row);
+    void repaintDirtyRows();
     void applyColumns();
     void followDataSet();
     void currentChangedByUser(const QModelIndex& current);
@@ -40,4 +48,8 @@ private:
     QVector<Column> columns_;
     QString stretchField_;
     bool following_ = false;
+    int firstInserted_ = -1;
+    int dirtyFrom_ = -1;
+    bool repaintPending_ = false;
+    bool scrollPending_ = false;
 };
