@@ -9,7 +9,9 @@
 #include "kit/uMDButton.h"
 #include "kit/uMDEdit.h"
 #include "kit/DlgDataGrid.h"
+#include "lot/BurstRepaintGate.h"
 #include "lot/LoteCxUnitData.h"
+#include "lot/LotSignals.h"
 #include "lot/LotPrinting.h"
 #include "lot/LotStation.h"
 #include "lot/LotTexts.h"
@@ -34,6 +36,8 @@ namespace {
 const QColor LotFieldColour(251, 252, 224);
 const QColor MessageColour(254, 255, 221);
 const QColor ItemsAlternateColour(217, 255, 217);
+// During a long run of scans the field, banner, message and counter are painted this often.
+constexpr int BurstRepaintMaxHoldMs = 250;
 
 QFont pixelFont(const QFont& base, int pixels, bool bold) {
     QFont font = base;
@@ -80,6 +84,13 @@ TfrmLoteCxUnit::TfrmLoteCxUnit(QWidget* owner, const QString& caminhoTela, TSist
     pfPesq_ = new PfPesq(*data_, this);
     pfResumoEtiq_ = new PfResumoEtiq(*data_, this);
     connectHandlers();
+    // What a scanner's run repaints beyond the grids: the grids themselves show every code at
+    // once, these catch up when the keys pause.
+    QList<QWidget*> catchingUp{edCodBar_, edMensagem_, edTotCaixas_};
+    if (LotSignals* outcome = station_->outcomeSignals())
+        catchingUp << outcome->banner();
+    new BurstRepaintGate(edCodBar_, catchingUp, station_->settings().burstKeyGapMs, BurstRepaintMaxHoldMs,
+                         this);
     station_->AttachWindow(
         this, edCodBar_, [this](int key) { FormKeyDown(key); },
         [this](const QString& code) {
@@ -510,7 +521,9 @@ void TfrmLoteCxUnit::showLot() {
 void TfrmLoteCxUnit::showScanMessage() {
     const ClientDataSet* log = data_->cdsCodAtu();
     const bool any = RecordCountOf(log) > 0 && log->currentRow() >= 0;
-    edMensagem_->setPlainText(any ? log->value(QStringLiteral("MSG")).toString() : QString());
+    const QString message = any ? log->value(QStringLiteral("MSG")).toString() : QString();
+    if (edMensagem_->toPlainText() != message)
+        edMensagem_->setPlainText(message);
 }
 
 void TfrmLoteCxUnit::edDescricaoEdited(const QString& text) {

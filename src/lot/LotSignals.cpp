@@ -115,10 +115,15 @@ void LotSignals::Show(const QString& text, const ScanResult& result) {
         else if (result.logged() || !result.message.isEmpty())
             line = QStringLiteral("%1  %2").arg(text.trimmed(), result.message);
         banner_->setText(line);
-        QPalette palette = banner_->palette();
-        palette.setColor(QPalette::Window, colourOf(result.status));
-        palette.setColor(QPalette::WindowText, Qt::black);
-        banner_->setPalette(palette);
+        // A new palette travels to every child and repaints; most reads keep the colour.
+        const QColor colour = colourOf(result.status);
+        if (banner_->palette().color(QPalette::Window) != colour ||
+            banner_->palette().color(QPalette::WindowText) != QColor(Qt::black)) {
+            QPalette palette = banner_->palette();
+            palette.setColor(QPalette::Window, colour);
+            palette.setColor(QPalette::WindowText, Qt::black);
+            banner_->setPalette(palette);
+        }
     }
     lastPlayed_ = result.logged() && play(result.status);
 }

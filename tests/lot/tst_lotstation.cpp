@@ -3,7 +3,9 @@
 
 #include "common/ScriptedMessages.h"
 #include "data/ClientDataSet.h"
+#include "kit/DlgDataGrid.h"
 #include "kit/uMDEdit.h"
+#include "lot/BurstRepaintGate.h"
 #include "lot/FLoteCxUnit.h"
 #include "lot/LotJournal.h"
 #include "lot/LoteCxUnitData.h"
@@ -22,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -321,6 +324,57 @@ private slots:
         QVERIFY(banner->font().pixelSize() >= 40);
         QVERIFY(banner->width() >= s.window->width() - 20); // the whole width
         QVERIFY(s.child<QWidget>("edCodBar")->hasFocus());
+    }
+
+    // A scanner's run paints the grids as the rows come and holds the field, banner, counter and
+    // message until the keys pause: then the screen is what a full repaint of the final state
+    // shows, every grid on its last row. A key typed by hand is never held.
+    void burstEndsOnTheExactScreen() {
+        Station s(QStringLiteral("Faixa=S\nGrade=S\n"));
+        for (qint64 code = 1011; code <= 1060; ++code)
+            s.site.addBox(code);
+        s.open();
+        auto* gate = s.child<BurstRepaintGate>("BurstRepaintGate");
+        QVERIFY(gate);
+        s.child<QPushButton>("btnNovo")->click();
+        auto* counter = s.child<QLineEdit>("edTotCaixas");
+        for (qint64 code = 1001; code <= 1060; ++code) {
+            s.scan(QString::number(code));
+            if (code % 7 == 0)
+                QCoreApplication::processEvents(); // the grids paint between some of the codes
+        }
+        s.scan(QStringLiteral("1005")); // ends on a refusal: another colour on the banner
+        QVERIFY(gate->holding());
+        QVERIFY(!counter->updatesEnabled());
+        QTRY_VERIFY(!gate->holding());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(counter->text(), QStringLiteral("60"));
+        QCOMPARE(s.child<QLabel>("lbFaixa")->text(),
+                 QStringLiteral("1005  Código de Caixa Unitária Já foi Atualizado"));
+        // What the window system holds against the same widgets painted afresh.
+        const QImage screen = s.area->screen()->grabWindow(s.area->winId()).toImage();
+        auto same = [&](QWidget* widget) {
+            const QRect rect(widget->mapTo(s.area.get(), QPoint(0, 0)), widget->size());
+            return screen.copy(rect).convertToFormat(QImage::Format_RGB32) ==
+                   s.area->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (const char* name : {"dbgLoteCxUnitItens", "dbgCodAtu"}) {
+            auto* grid = s.child<DlgDataGrid>(name);
+            const QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, 0);
+            QVERIFY2(grid->viewport()->rect().contains(grid->visualRect(last).adjusted(0, 0, -1, -1)), name);
+            QVERIFY2(same(grid->viewport()), name);
+        }
+        for (const char* name : {"lbFaixa", "edTotCaixas", "edMensagem", "dbgGradeLote"})
+            QVERIFY2(same(s.child<QWidget>(name)), name);
+
+        s.now += 1000000; // well after any key of the run above
+        gate->setClock([&] { return s.now; });
+        for (int key = 0; key < 3; ++key) {
+            s.now += 200;
+            QTest::keyClick(s.child<TMDEdit>("edCodBar"), '1');
+            QVERIFY(!gate->holding());
+        }
     }
 
     // The collector's file through the window: the boxes in the lot, the summary in a box.
