@@ -3,8 +3,9 @@
 //   - codes lost or split (goal 0): every code typed must come back as exactly one log row;
 //   - time per scan from the last key (Enter) to the row shown in the box grid, median (goal
 //     under 5 ms);
-//   - CPU per scan over the burst (goal under 1.5 ms), against the same scans made directly
-//     through the lot data without the window (the baseline, same run).
+//   - CPU per scan over the burst (goal under 1.5 ms): the process's, less what the scanner
+//     thread itself spends waiting and posting keys (also given with it), against the same
+//     scans made directly through the lot data without the window (the baseline, same run).
 // Two windows: the plain one, and the station with every [Estacao] addition but the journal.
 
 #include "QtBenchmarkMain.h"
@@ -55,9 +56,10 @@ const char* fillScript =
     "set term ; ^\n"
     "commit;\n";
 
-double cpuMs() {
+// CPU of the process (RUSAGE_SELF) or of the calling thread (RUSAGE_THREAD).
+double cpuMs(int who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
@@ -110,6 +112,8 @@ class Scanner : public QThread {
 public:
     Scanner(QWidget* field, const QElapsedTimer& clock, std::vector<qint64>& enterAt)
         : field_(field), clock_(clock), enterAt_(enterAt) {}
+    // The scanner's own CPU (its waiting and posting), which is not the program's.
+    double ownCpuMs = 0;
 
 protected:
     void run() override {
@@ -130,6 +134,7 @@ protected:
             enterAt_[i] = clock_.nsecsElapsed();
             key(Qt::Key_Return, QStringLiteral("\r"));
         }
+        ownCpuMs = cpuMs(RUSAGE_THREAD);
     }
 
 private:
@@ -198,7 +203,8 @@ void burst(benchmark::State& state, const QString& estacao) {
         loop.exec();
         scanner.wait();
         QApplication::processEvents();
-        const double cpuPerScan = (cpuMs() - cpuBefore) / Codes;
+        const double processCpuPerScan = (cpuMs() - cpuBefore) / Codes;
+        const double cpuPerScan = processCpuPerScan - scanner.ownCpuMs / Codes;
 
         // Lost or split: every code exactly once, accepted, nothing else in the log.
         const ClientDataSet& log = *window->lotData().cdsCodAtu();
@@ -212,6 +218,7 @@ void burst(benchmark::State& state, const QString& estacao) {
         state.counters["lost_or_split"] = wrong;
         state.counters["enter_to_row_median_ms"] = median(latencies);
         state.counters["cpu_per_scan_ms"] = cpuPerScan;
+        state.counters["with_scanner_thread_cpu_per_scan_ms"] = processCpuPerScan;
         state.counters["baseline_cpu_per_scan_ms"] = baselineMs;
         state.counters["cpu_ratio"] = baselineMs > 0 ? cpuPerScan / baselineMs : 0;
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
