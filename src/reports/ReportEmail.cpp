@@ -1,6 +1,7 @@
 #include "reports/ReportEmail.h"
 
 #include "utils/MessageBoxes.h"
+#include "utils/TerminationSignalMask.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,6 +43,8 @@ QProcess* StartDesktopEmail(const ReportEmailExport& message) {
     process->setObjectName(QStringLiteral("xdgEmail"));
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // The mail client must end with the session like any program, not inherit our blocked mask.
+    UnblockTerminationSignalsInChild(*process);
     process->start(QStringLiteral("xdg-email"), args);
     if (!process->waitForStarted()) {
         const QString reason = process->errorString();

@@ -7,8 +7,10 @@
 #include "reports/ReportManagerSite.h"
 #include "reports/ReportTestFiles.h"
 #include "reports/engine/ReportEngine.h"
+#include "utils/TerminationSignalMask.h"
 
 #include <QProcess>
+#include <csignal>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,6 +110,36 @@ private slots:
         args.removeLast(); // after the last NUL
         QCOMPARE(args, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--body"), htmlText,
                                     QStringLiteral("--attach"), pdf}));
+    }
+
+    // The program blocks the termination signals in every thread; the mail client it starts
+    // must get them back, or a logout would leave it running. The stub is Python because a
+    // POSIX shell would reset the mask itself and hide the fault.
+    void mailClientGetsTheTerminationSignals() {
+        BlockTerminationSignals();
+        QTemporaryDir dir;
+        QFile stub(dir.filePath(QStringLiteral("xdg-email")));
+        QVERIFY(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/usr/bin/env python3\nimport os\n"
+                   "blk = [l.split()[1] for l in open('/proc/self/status') if l.startswith('SigBlk:')][0]\n"
+                   "open(os.environ['QV_XDG_EMAIL_LOG'], 'w').write(blk)\n");
+        stub.close();
+        stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + path_);
+        ReportEmailExport message;
+        message.pdfPath = QStringLiteral("/tmp/nada.pdf");
+        QProcess* process = StartDesktopEmail(message);
+        qputenv("PATH", stubDir_.path().toLocal8Bit() + ':' + path_);
+        QVERIFY(process);
+        QVERIFY(process->waitForFinished());
+        delete process;
+        QFile log(logPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        bool ok = false;
+        const quint64 blocked = log.readAll().trimmed().toULongLong(&ok, 16);
+        QVERIFY(ok);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            QVERIFY2((blocked & (1ULL << (signal - 1))) == 0, qPrintable(QString::number(signal)));
     }
 
     void mailClientMissing() {
