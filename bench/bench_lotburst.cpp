@@ -236,13 +236,4 @@ BENCHMARK(BM_ScannerBurstStation)->Iterations(1)->UseManualTime()->Unit(benchmar
 
 } // namespace
 
-int main(int argc, char** argv) {
-    PinLocalTimeZone();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks<QApplication>(argc, argv); }

@@ -4,6 +4,7 @@
 // layout done by the engine alone (template already merged, no database, no manager) in the
 // same run. Run:
 //   build-rep/bench/bench_lotprint --benchmark_counters_tabular=true
+#include "QtBenchmarkMain.h"
 #include "data/ClientDataSet.h"
 #include "data/SqlConnection.h"
 #include "lot/FLoteCxUnit.h"
@@ -17,7 +18,6 @@
 #include "reports/engine/PageRenderer.h"
 #include "reports/engine/ReportEngine.h"
 #include "reports/engine/TemplateLoader.h"
-#include "utils/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -180,15 +180,4 @@ BENCHMARK(BM_F7ToPdfOfAllPages)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    PinLocalTimeZone();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks<QApplication>(argc, argv); }

@@ -7,6 +7,7 @@
 //     against the same messages, built once, sent by a plain libcurl loop (goal within 1.2x).
 // Offscreen; the server is tests/peers/smtp_peer.py on 127.0.0.1.
 
+#include "QtBenchmarkMain.h"
 #include "LocalPeer.h"
 #include "common/ScriptedMessages.h"
 #include "common/SistemaFolder.h"
@@ -19,7 +20,6 @@
 #include "mail/RecipientList.h"
 #include "mail/RecipientSources.h"
 #include "mail/SmtpRoute.h"
-#include "utils/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -239,15 +239,4 @@ BENCHMARK(BM_AddAllWithEmail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCurlLoop100Messages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_SmtpRoute100Messages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-int main(int argc, char** argv) {
-    PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks<QApplication>(argc, argv); }

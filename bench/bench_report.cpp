@@ -2,6 +2,7 @@
 // the first preview page (goal < 200 ms), and the layout pass alone against a plain loop that
 // only walks the dataset and formats the same texts (goal: within 3x). Run:
 //   build-reports/bench/bench_report --benchmark_counters_tabular=true
+#include "QtBenchmarkMain.h"
 #include "data/ClientDataSet.h"
 #include "data/DisplayFormat.h"
 #include "reports/engine/Exporters.h"
@@ -174,14 +175,4 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    data();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks<QGuiApplication>(argc, argv, data); }

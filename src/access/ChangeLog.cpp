@@ -219,7 +219,7 @@ QStringList TChangeLogWriter::PrimaryKeyColumns(const QString& table) {
     // The schema does not change while the program runs: one query per table and database.
     static QMutex mutex;
     static QHash<QString, QStringList> known;
-    const QString cacheKey = connection_.databaseSpec() + QLatin1Char('\n') + table.toUpper();
+    const QString cacheKey = connection_.databaseAddress() + QLatin1Char('\n') + table.toUpper();
     {
         QMutexLocker lock(&mutex);
         if (const auto found = known.constFind(cacheKey); found != known.constEnd())

@@ -196,7 +196,7 @@ ITransaction* startTransaction(IAttachment* attachment, bool readOnly, int lockT
 
 FbSession::~FbSession() { detach(); }
 
-void FbSession::attach(const QString& databaseSpec, const QString& user, const QString& password, const QString& role) {
+void FbSession::attach(const QString& databaseAddress, const QString& user, const QString& password, const QString& role) {
     if (attachment_)
         return;
     fb::Status status;
@@ -214,8 +214,8 @@ void FbSession::attach(const QString& databaseSpec, const QString& user, const Q
         status.check();
     }
     IProvider* provider = fb::master()->getDispatcher();
-    const QByteArray spec = databaseSpec.toUtf8();
-    IAttachment* attachment = provider->attachDatabase(&status, spec.constData(), dpb->getBufferLength(&status),
+    const QByteArray address = databaseAddress.toUtf8();
+    IAttachment* attachment = provider->attachDatabase(&status, address.constData(), dpb->getBufferLength(&status),
                                                        dpb->getBuffer(&status));
     dpb->dispose();
     provider->release();

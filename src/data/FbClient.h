@@ -69,7 +69,7 @@ public:
     ~FbSession();
 
     bool attached() const { return attachment_ != nullptr; }
-    void attach(const QString& databaseSpec, const QString& user, const QString& password, const QString& role);
+    void attach(const QString& databaseAddress, const QString& user, const QString& password, const QString& role);
     void detach();
     // After a lost connection: every handle is dropped without asking the server.
     void abandon();

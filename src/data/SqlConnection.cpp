@@ -26,10 +26,10 @@ SqlConnection::~SqlConnection() {
     session_->detach();
 }
 
-void SqlConnection::configure(const QString& databaseSpec, const QString& user, const QString& password,
+void SqlConnection::configure(const QString& databaseAddress, const QString& user, const QString& password,
                               const QString& role) {
     close();
-    databaseSpec_ = databaseSpec;
+    databaseAddress_ = databaseAddress;
     user_ = user;
     password_ = password;
     role_ = role;
@@ -38,7 +38,7 @@ void SqlConnection::configure(const QString& databaseSpec, const QString& user, 
 
 void SqlConnection::clearConfiguration() {
     close();
-    databaseSpec_.clear();
+    databaseAddress_.clear();
     user_.clear();
     password_.clear();
     role_.clear();
@@ -56,7 +56,7 @@ void SqlConnection::open() {
         return;
     if (!configured_)
         throw EDatabaseError(QStringLiteral("Conexão %1 não configurada.").arg(name_));
-    session_->attach(databaseSpec_, user_, password_, role_);
+    session_->attach(databaseAddress_, user_, password_, role_);
 }
 
 void SqlConnection::close() {

@@ -27,11 +27,11 @@ public:
 
     const QString& name() const { return name_; }
 
-    void configure(const QString& databaseSpec, const QString& user, const QString& password,
+    void configure(const QString& databaseAddress, const QString& user, const QString& password,
                    const QString& role = {});
     void clearConfiguration();
     bool isConfigured() const { return configured_; }
-    const QString& databaseSpec() const { return databaseSpec_; }
+    const QString& databaseAddress() const { return databaseAddress_; }
     const QString& userName() const { return user_; }
 
     // Seconds a statement waits for a row another transaction holds (0 = for ever); applies
@@ -63,7 +63,7 @@ private:
     FbStatement& cachedStatement(const QString& sql, const QVariantMap& params);
 
     QString name_;
-    QString databaseSpec_;
+    QString databaseAddress_;
     QString user_;
     QString password_;
     QString role_;

@@ -19,7 +19,6 @@ TLoteCxUnitData::TLoteCxUnitData(TSistema& sistema, QObject* parent) : QObject(p
     saver_ = new LotSaver(*document_, this);
     search_ = new LotSearch(this);
     summary_ = new LotSummary(this);
-    matrix_ = new LotSizeMatrix(this);
     BindToConnection(this, sistema_.MainConnection());
     settings_ = LotSettings::Read(sistema_);
 }
@@ -91,10 +90,12 @@ bool TLoteCxUnitData::DeleteSelectedBox() {
         return false;
     journalChange(JournalRecord::Kind::Removal, document_->CurrentBox(), {}, {});
     QString size;
-    const LotSizeMatrix::Key key =
-        LotSizeMatrix::KeyOf(*cdsLoteCxUnitItens(), cdsLoteCxUnitItens()->currentRow(), &size);
+    LotSizeMatrix::Key key;
+    if (matrix_)
+        key = LotSizeMatrix::KeyOf(*cdsLoteCxUnitItens(), cdsLoteCxUnitItens()->currentRow(), &size);
     document_->RemoveCurrentBox();
-    matrix_->Remove(key, size);
+    if (matrix_)
+        matrix_->Remove(key, size);
     emit boxCountChanged(BoxCount());
     return true;
 }
@@ -186,8 +187,9 @@ ScanResult TLoteCxUnitData::scan(const QString& text, const QDateTime& scanTime)
     document_->LogScanResult(text, result, scanTime);
     if (result.accepted()) {
         document_->AddBox(result.code, scanTime, sistema_.UserName(), *box);
-        matrix_->Add({box->prod.toString(), box->padron.toString(), box->marca.toString()},
-                     box->descProd.toString(), box->descPadron.toString(), box->tam.toString());
+        if (matrix_)
+            matrix_->Add({box->prod.toString(), box->padron.toString(), box->marca.toString()},
+                         box->descProd.toString(), box->descPadron.toString(), box->tam.toString());
         emit boxCountChanged(BoxCount());
     }
     return result;
@@ -196,7 +198,18 @@ ScanResult TLoteCxUnitData::scan(const QString& text, const QDateTime& scanTime)
 // ---------------------------------------------------------------------------------------------
 // Journal
 
-void TLoteCxUnitData::lotLoaded() { matrix_->Rebuild(*cdsLoteCxUnitItens()); }
+void TLoteCxUnitData::lotLoaded() {
+    if (matrix_)
+        matrix_->Rebuild(*cdsLoteCxUnitItens());
+}
+
+LotSizeMatrix& TLoteCxUnitData::sizeMatrix() {
+    if (!matrix_) {
+        matrix_ = new LotSizeMatrix(this);
+        matrix_->Rebuild(*cdsLoteCxUnitItens());
+    }
+    return *matrix_;
+}
 
 void TLoteCxUnitData::SetJournal(std::unique_ptr<LotJournal> journal) { journal_ = std::move(journal); }
 

@@ -55,8 +55,9 @@ public:
     LotSaver& saver() const { return *saver_; }
     LotSearch& search() const { return *search_; }
     LotSummary& summary() const { return *summary_; }
-    // The boxes of the open lot by group and size, kept up to date box by box.
-    LotSizeMatrix& sizeMatrix() const { return *matrix_; }
+    // The boxes of the open lot by group and size, kept up to date box by box from the first
+    // call on (a window without the matrix pays nothing for it per scan).
+    LotSizeMatrix& sizeMatrix();
 
     // --- Components (object names as in the suite) ---------------------------------------
     SqlQuery* sqlLoteCxUnit() const;

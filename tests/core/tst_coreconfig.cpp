@@ -439,7 +439,7 @@ private slots:
             if (!expected)
                 continue;
             QCOMPARE(record->databasePath(), paths.at(index));
-            QCOMPARE(connection->databaseSpec(), paths.at(index));
+            QCOMPARE(connection->databaseAddress(), paths.at(index));
             QCOMPARE(connection->userName(), QStringLiteral("SYSDBA"));
             QCOMPARE(record->password(), QStringLiteral("senha-1"));
             QVERIFY(!record->loginPrompt);
