@@ -4,6 +4,7 @@
 #include "app/SupportWindows.h"
 #include "core/DGlobal.h"
 #include "core/UGlobal.h"
+#include "kit/uSelecionarBanco.h"
 #include "utils/MessageBoxes.h"
 #include "utils/QvError.h"
 #ifdef QV_HAVE_MAIL_WINDOW
@@ -26,6 +27,7 @@ ProgramStart::~ProgramStart() {
 
 std::optional<int> ProgramStart::run() {
     try {
+        InstallDatabaseSelectionDialog();
         frmPrinc_ = std::make_unique<TfrmPrinc>();
         dmGlobal_ = std::make_unique<TDmGlobal>(Sistema());
         RegisterSupportWindows();
@@ -42,6 +44,10 @@ std::optional<int> ProgramStart::run() {
         return std::nullopt;
     } catch (const EConnectionServerError& error) {
         ShowMessage(MessageKind::Error, QStringLiteral("Falha ao conectar."), error.text());
+        dmGlobal_.reset();
+        frmPrinc_.reset();
+        return 0;
+    } catch (const ECompanyChoiceCancelled&) {
         dmGlobal_.reset();
         frmPrinc_.reset();
         return 0;

@@ -17,7 +17,8 @@ public:
 
     // Nothing when the program can run. Otherwise the user has been shown why it cannot and the
     // result is the process's exit code: 0 after a connection-server failure ("Falha ao
-    // conectar.", as the suite ends then), 1 for any other start-up error.
+    // conectar.", as the suite ends then) or after the company choice was cancelled, 1 for any
+    // other start-up error.
     std::optional<int> run();
 
     TfrmPrinc* mainWindow() const { return frmPrinc_.get(); }

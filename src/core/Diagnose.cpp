@@ -48,9 +48,8 @@ void printIniValues(QTextStream& out, const QString& programFolder) {
     SistemaConfig config;
     try {
         config.readUntilServerHost(ini);
-        // With a connection server named the context stops here.
-        if (config.text(SistemaConfig::ServerHostRow).isEmpty())
-            config.readRest(ini, true);
+        // With a connection server named, CHAVE is not read.
+        config.readRest(ini, config.text(SistemaConfig::ServerHostRow).isEmpty());
     } catch (const std::exception&) {
     }
     for (const ConfigEntry& entry : config.entries()) {
@@ -67,7 +66,10 @@ void printResolvedValues(QTextStream& out, const TSistema& sistema) {
     out << "  DatabasePath = " << sistema.DatabasePath() << '\n';
     out << "  CatalogueDatabasePath = " << sistema.CatalogueDatabasePath() << '\n';
     out << "  PasswordKey = " << sistema.PasswordKey() << '\n';
-    out << "  DatabasePassword = ******** (" << TSistema::PasswordSecretKey(sistema.PasswordKey()) << ")\n";
+    out << "  DatabasePassword = ******** ("
+        << (sistema.ServerHost().isEmpty() ? TSistema::PasswordSecretKey(sistema.PasswordKey())
+                                           : QStringLiteral("servidor de conexões"))
+        << ")\n";
 }
 
 void printConnections(QTextStream& out, const TSistema& sistema) {

@@ -8,3 +8,9 @@ class EConnectionServerError : public QvError {
 public:
     using QvError::QvError;
 };
+
+// The user cancelled the company choice: program entry ends the process at once, exit code 0.
+class ECompanyChoiceCancelled : public QvError {
+public:
+    ECompanyChoiceCancelled() : QvError(QStringLiteral("Escolha da empresa cancelada.")) {}
+};

@@ -4,6 +4,7 @@
 #include "data/DataSetRoutines.h"
 #include "data/QueryOptimizer.h"
 
+#include "core/ConnectionServerChoice.h"
 #include "core/Conversions.h"
 #include "core/IniFile.h"
 #include "data/EDatabaseError.h"
@@ -14,7 +15,9 @@
 #include "utils/SqlRewrite.h"
 #include "utils/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <limits>
 
 namespace {
@@ -33,6 +36,12 @@ const QString sqlGetParam = QStringLiteral("select VALOR_PA from PARAM\n"
                                            "where GRUPO_PA=:GRUPO\n"
                                            "and PARAM_PA=:PARAM");
 
+QString programFileName() {
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
+}
+
 int nextInstanceNumber() {
     static int instances = 0;
     return ++instances;
@@ -41,7 +50,8 @@ int nextInstanceNumber() {
 } // namespace
 
 TSistema::TSistema(const QString& programFolder)
-    : programFolder_(QDir::cleanPath(programFolder)), credentials_(programFolder_),
+    : programFolder_(QDir::cleanPath(programFolder)), serverClient_(std::make_unique<TZVKConnection>()),
+      credentials_(programFolder_),
       instance_(nextInstanceNumber()) {
     readConfiguration();
 }
@@ -55,20 +65,46 @@ QString TSistema::iniFilePath() const {
 void TSistema::readConfiguration() {
     const IniFile ini = IniFile::load(iniFilePath());
     config_.readUntilServerHost(ini);
-    if (!ServerHost().isEmpty()) {
-        // Never fall back to [Paths] DB: the site chose the server for a reason.
-        throw EConnectionServerError(
-            QStringLiteral("Não foi possível conectar ao servidor de conexões %1: o cliente do "
-                           "servidor de conexões não está disponível nesta versão.")
-                .arg(ServerHost()));
-    }
-    config_.readRest(ini, true);
-    databasePath_ = applyMonoRule(config_.text(SistemaConfig::DatabasePathRow), programFolder_);
-    catalogueDatabasePath_ = config_.text(SistemaConfig::CatalogueDatabasePathRow);
+    const bool viaServer = !ServerHost().isEmpty();
+    std::optional<QString> serverCatalogue;
+    if (viaServer)
+        serverCatalogue = useConnectionServer();
+    config_.readRest(ini, !viaServer);
+    if (!viaServer)
+        databasePath_ = applyMonoRule(config_.text(SistemaConfig::DatabasePathRow), programFolder_);
+    catalogueDatabasePath_ = serverCatalogue.value_or(config_.text(SistemaConfig::CatalogueDatabasePathRow));
     if (DatabaseType() == QLatin1String("ERRO"))
         throw ESistemaError(QStringLiteral("Banco de dados não configurado no arquivo INI"));
-    resolvePassword();
+    if (!viaServer)
+        resolvePassword();
     siglaRep_.reset();
+}
+
+// The server names the main database, its password and perhaps the catalogue (without one,
+// [Paths] DB_CATALOGO applies); [Paths] DB and CHAVE are not used then. Never falls back to them: the site chose the server for a reason.
+std::optional<QString> TSistema::useConnectionServer() {
+    TZVKConnection& client = *serverClient_;
+    ServerDatabaseChoice choice;
+    try {
+        const QString user = credentials_.secret(ServerUserKey());
+        client.SetServerCredentials(user, credentials_.secret(ServerPasswordKey()));
+        if (client.Encrypt()) {
+            const QString table = credentials_.secret(ServerKeyTableKey());
+            client.SetResponseKeyTable(TZVKConnection::LoadResponseKeyTable(
+                QFileInfo(table).isAbsolute() ? table : QDir(programFolder_).filePath(table)));
+        }
+        const QString caFile = IniFile::load(iniFilePath()).readString(QStringLiteral("ZVKSERVER"),
+                                                                       QStringLiteral("ArquivoCA"), QString());
+        client.SetExtraCaFile(caFile.isEmpty() || QFileInfo(caFile).isAbsolute()
+                                  ? caFile
+                                  : QDir(programFolder_).filePath(caFile));
+        choice = ChooseServerDatabase(client, ServerHost(), programFileName());
+    } catch (const ESistemaError& error) {
+        throw EConnectionServerError(error.text());
+    }
+    databasePath_ = choice.databasePath;
+    databasePassword_ = choice.password;
+    return choice.catalogueDatabasePath;
 }
 
 void TSistema::resolvePassword() {
@@ -441,6 +477,7 @@ void TSistema::CloseConnections() {
     // The access module's connections first (it goes with them), then the last opened, the
     // main connection last, as the screens use it until the end.
     userAccess_.reset();
+    serverClient_->StopKeepAlive();
     for (auto it = connections_.rbegin(); it != connections_.rend(); ++it)
         if (*it)
             (*it)->close();

@@ -5,6 +5,7 @@
 #include "core/EConnectionServerError.h"
 #include "core/ESistemaError.h"
 #include "core/SistemaConfig.h"
+#include "core/uZVKConnection.h"
 
 #include <QDateTime>
 #include <QList>
@@ -43,9 +44,11 @@ class TSistema {
     Q_DISABLE_COPY(TSistema)
 
 public:
-    // Reads <programFolder>/Parametros.ini and resolves the main database and its password.
-    // Throws ESistemaError (no database type, unusable secret), EConvertError (a key that must be
-    // an integer is not) or EConnectionServerError (a connection server is named).
+    // Reads <programFolder>/Parametros.ini and resolves the main database and its password, from
+    // the file or, when [ZVKSERVER] HOST names one, from the connection server. Throws
+    // ESistemaError (no database type, unusable secret), EConvertError (a key that must be an
+    // integer is not), EConnectionServerError (the connection server gave no database; the text
+    // says why) or ECompanyChoiceCancelled (the user cancelled the company choice).
     explicit TSistema(const QString& programFolder);
     ~TSistema();
 
@@ -70,6 +73,13 @@ public:
     QString ServerHost() const;
     // [Banco] CHAVE; empty when a connection server is named (it is then not read).
     QString PasswordKey() const;
+    // The client of the connection server; idle unless [ZVKSERVER] HOST is set.
+    TZVKConnection& ServerClient() const { return *serverClient_; }
+    // Credenciais.ini keys of the connection server's account and its response key table (the
+    // file holding the 4096-byte table; a relative name is in the program folder).
+    static QString ServerUserKey() { return QStringLiteral("ZVKSERVER_USUARIO"); }
+    static QString ServerPasswordKey() { return QStringLiteral("ZVKSERVER_SENHA"); }
+    static QString ServerKeyTableKey() { return QStringLiteral("ZVKSERVER_TABELA"); }
     // Never log or show it.
     const QString& DatabasePassword() const { return databasePassword_; }
     // The Credenciais.ini key that PasswordKey selects (DB_PASSWORD_1 ... DB_PASSWORD_OTHER).
@@ -103,7 +113,7 @@ public:
     // The suite's shared data modules of other registers are not part of this program.
     void CreateDataModules();
     // Ends every open connection (and its statements) in order, so the database engine does not
-    // meet live attachments while the process exits.
+    // meet live attachments while the process exits; the connection server's keep-alive ends too.
     void CloseConnections();
 
     // --- Identity and windows ------------------------------------------------------------
@@ -151,11 +161,13 @@ public:
 
 private:
     void readConfiguration();
+    std::optional<QString> useConnectionServer();
     void resolvePassword();
     SqlConnection& main() const;
     void applyRecord(ConnectionId id, std::optional<ConnectionRecord> record);
 
     QString programFolder_;
+    std::unique_ptr<TZVKConnection> serverClient_;
     SistemaConfig config_;
     Credentials credentials_;
     QString databasePath_;

@@ -78,9 +78,9 @@ private slots:
                                           << "Banco de dados não configurado no arquivo INI" << 1;
         QTest::newRow("line count that is not a number") << "[Banco]\nBanco=DevartFireBird\n[OBS]\nLinhas=dez\n"
                                                          << "Erro" << "" << 1;
-        QTest::newRow("connection server that cannot answer")
+        QTest::newRow("connection server without its account")
             << "[Banco]\nBanco=DevartFireBird\n[ZVKSERVER]\nHOST=127.0.0.1\n" << "Falha ao conectar."
-            << "" << 0;
+            << "Credencial ZVKSERVER_USUARIO não encontrada" << 0;
     }
 
     void startUpFailure() {

@@ -260,7 +260,8 @@ private slots:
         }
     }
 
-    void connectionServerNamed() {
+    // The server's account is a secret of the site: without it the server is not even asked.
+    void connectionServerNeedsItsAccount() {
         SistemaFolder folder;
         folder.writeIni(QStringLiteral("[Banco]\nBanco=DevartFireBird\n[Paths]\nDB=/dados/x.fdb\n"
                                        "[ZVKSERVER]\nHOST=srv-conexoes:9090\n"));
@@ -269,7 +270,8 @@ private slots:
             folder.build();
             QFAIL("built without the connection server");
         } catch (const EConnectionServerError& error) {
-            QVERIFY2(error.text().contains(QStringLiteral("srv-conexoes:9090")), qPrintable(error.text()));
+            QVERIFY2(error.text().startsWith(QStringLiteral("Credencial ZVKSERVER_USUARIO não encontrada")),
+                     qPrintable(error.text()));
         }
     }
 

@@ -313,7 +313,7 @@ private slots:
             << "'dez' não é um número inteiro";
         QTest::newRow("connection server named")
             << firebird + "[ZVKSERVER]\nHOST=srv-conexoes\n" << password << false
-            << "[ZVKSERVER] HOST = srv-conexoes" << "FALHA: Não foi possível conectar ao servidor de conexões";
+            << "[ZVKSERVER] HOST = srv-conexoes" << "FALHA: Credencial ZVKSERVER_USUARIO não encontrada";
         QTest::newRow("Credenciais.ini open to others")
             << firebird << password << true << "[Banco] CHAVE = 1" << "pode ser lido ou alterado por outros usuários";
         QTest::newRow("password key missing")
