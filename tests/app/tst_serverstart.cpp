@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -176,6 +178,60 @@ private slots:
         for (const QString& line : lines)
             QVERIFY2(result.output.contains(line), qPrintable(result.output));
         QVERIFY2(!result.output.contains(TestDatabase::password()), "the password was printed");
+    }
+
+    // The real program on a screen of its own (Xvfb), the server stopped: the box comes at once,
+    // not after a connect time-out, and Enter on it ends the program with 0.
+    void stoppedServerOnAScreen() {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("Xvfb and xdotool are needed (scripts/setup installs them)");
+        QProcess xvfb;
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+        QVERIFY(xvfb.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 30000);
+        const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine().trimmed());
+
+        ConnectionServerPeer peer(twoCompanies());
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        TestProgramFolder folder(QStringLiteral("/nada/local.fdb"));
+        point(folder, peer);
+        peer.stop();
+        QProcessEnvironment environment = folder.environment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        const auto xdotool = [&](const QStringList& arguments) {
+            QProcess tool;
+            tool.setProcessEnvironment(environment);
+            tool.start(QStringLiteral("xdotool"), arguments);
+            tool.waitForFinished(10000);
+            return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        };
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        program.start(QStringLiteral(QUORVEL_EXE), {});
+        QVERIFY(program.waitForStarted());
+        QString box;
+        while (box.isEmpty() && sinceStart.elapsed() < 60000 && program.state() == QProcess::Running) {
+            QTest::qWait(50);
+            box = xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Falha ao conectar\\.$")});
+        }
+        const qint64 shownAfter = sinceStart.elapsed();
+        QVERIFY2(!box.isEmpty(), qPrintable(QString::fromUtf8(program.readAll())));
+        QVERIFY2(shownAfter < 6000, qPrintable(QString::number(shownAfter)));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        const bool ended = program.waitForFinished(30000);
+        if (!ended)
+            program.kill();
+        QVERIFY(ended);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        xvfb.terminate();
+        xvfb.waitForFinished(10000);
     }
 
     // Last: builds the program's context for good.
