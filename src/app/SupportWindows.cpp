@@ -5,6 +5,9 @@
 #include "kit/SupportMenuRegistry.h"
 #include "params/FParametrosFomulario.h"
 #include "params/UParametroSistema.h"
+#include "tracker/FCadRedmine.h"
+#include "tracker/FPesqRedmine.h"
+#include "tracker/FRedmineInterno.h"
 
 void RegisterSupportWindows() {
     // The context reads the user's branches and groups through the access module.
@@ -20,4 +23,7 @@ void RegisterSupportWindows() {
     //   SupportWindow::SearchTickets    -> TfrmPesqRedmine(owner, user, company)
     RegisterVersionLogWindow();
     RegisterScreenParametersWindow();
+    RegisterInternalTaskWindow();
+    RegisterCreateTicketWindow();
+    RegisterSearchTicketsWindow();
 }
