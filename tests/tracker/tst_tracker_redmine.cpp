@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,6 +68,13 @@ int fileTicket(const TrackerSite& site, const QString& company, const QString& u
     return id;
 }
 
+// QV_SCREENSHOT_DIR=<folder> keeps a picture of each window for a person to look at.
+void keepPicture(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 void pushButton(QWidget* parent, const QString& name) {
     auto* button = parent->findChild<QPushButton*>(name);
     QVERIFY2(button != nullptr, qPrintable(name));
@@ -112,6 +120,7 @@ private slots:
         window.edTitulo()->setText(QStringLiteral("Falha ao gravar + & # ação ") + RunTag());
         window.mmDescricao()->setPlainText(QStringLiteral("Linha 1\nLinha 2 çã"));
         window.cbEnviarImagem()->setChecked(true);
+        keepPicture(window, QStringLiteral("cadredmine"));
         window.btAddTarefaRedmine()->click();
         QVERIFY2(boxes.lastText().endsWith(QStringLiteral(" criado com Sucesso.")), qPrintable(boxes.lastText()));
         QCOMPARE(boxes.boxes().last().kind, MessageKind::Info);
@@ -319,6 +328,7 @@ private slots:
         window.btAddImgTxtClick();
         QCOMPARE(listed, 1);
         QCOMPARE(window.mmDescricao()->toPlainText(), QStringLiteral("Ver a tela\nsegunda linha![](notainterna.txt)"));
+        keepPicture(window, QStringLiteral("redmineinterno"));
         window.btAddTarefaRedmineClick();
         QVERIFY2(window.created().id > 0, qPrintable(boxes.lastText()));
         QCOMPARE(boxes.lastText(), QStringLiteral("Suporte #%1 criado com Sucesso.").arg(window.created().id));
@@ -392,6 +402,8 @@ private slots:
         for (const Ticket& t : window.tickets())
             subjects << t.TITULO.mid(6);
         QCOMPARE(subjects, found);
+        if (filter.isEmpty())
+            keepPicture(window, QStringLiteral("pesqredmine"));
         if (!found.isEmpty()) {
             QCOMPARE(window.selectedTicket()->ID_REDMINE, window.tickets().front().ID_REDMINE);
             QVERIFY(window.tickets().front().DATA_CRIACAO.timeSpec() == Qt::LocalTime);
