@@ -1,11 +1,30 @@
 #include "cpf/CpfCnpjCore.h"
 
+#include <optional>
+
 namespace qv::cpf {
 
 namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+bool isMaskCharacter(char c) {
+    return c == '.' || c == '/' || c == '-';
+}
+
+// After how many characters of a CNPJ its mask puts a separator.
+bool isCnpjBoundary(std::size_t count) {
+    return count == 2 || count == 5 || count == 8 || count == 12;
 }
 
 int digitAt(const std::string& d, std::size_t i) {
@@ -30,7 +49,9 @@ std::string expectedCpf(const std::string& d) {
     return d.substr(0, 9) + char('0' + dv1) + char('0' + dv2);
 }
 
-// Weights 2..9 from the rightmost digit leftwards, starting again at 2 after 9.
+// Weights 2..9 from the rightmost character leftwards, starting again at 2 after 9. Each
+// character counts as its code minus 48: the digits keep their value and the capital letters of
+// an alphanumeric CNPJ count 17 to 42.
 int cnpjCheckDigit(const std::string& base) {
     int sum = 0;
     int weight = 2;
@@ -49,9 +70,44 @@ std::string expectedCnpj(const std::string& d) {
     return e;
 }
 
+// The 14 characters (capitals) of an alphanumeric CNPJ, or nothing when the text is not one.
+std::optional<std::string> alphanumericCnpj(std::string_view text) {
+    std::string out;
+    bool letter = false;
+    bool separatorPending = false;
+    for (const char c : text) {
+        if (isDigit(c) || isAsciiLetter(c)) {
+            if (separatorPending && !out.empty() && !isCnpjBoundary(out.size()))
+                return std::nullopt;
+            separatorPending = false;
+            if (out.size() == 14)
+                return std::nullopt;
+            if (isAsciiLetter(c)) {
+                if (out.size() >= 12)
+                    return std::nullopt;
+                letter = true;
+            }
+            out += upper(c);
+        } else if (c == ' ') {
+            separatorPending = true;
+        } else if (isMaskCharacter(c)) {
+            if (!isCnpjBoundary(out.size()))
+                return std::nullopt;
+            separatorPending = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!letter || out.size() != 14)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 std::string digitsOf(std::string_view text) {
+    if (auto cnpj = alphanumericCnpj(text))
+        return *cnpj;
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -82,6 +138,16 @@ bool isValid(std::string_view text) {
 char* stripInPlace(char* p) noexcept {
     if (!p)
         return p;
+    try {
+        if (auto cnpj = alphanumericCnpj(p)) {
+            // 14 characters taken from a longer or equal text: it always fits.
+            cnpj->copy(p, cnpj->size());
+            p[cnpj->size()] = '\0';
+            return p;
+        }
+    } catch (...) {
+        // Out of memory: fall back to the digits, which need no allocation.
+    }
     char* out = p;
     for (const char* in = p; *in; ++in) {
         if (isDigit(*in))

@@ -65,6 +65,10 @@ static void checkValidation(void) {
         {"111.111.111-11", 1}, {"00.000.000/0000-00", 1}, {"11.111.111/1111-11", 0},
         {"12345678", 0},       {"1234567890", 0},         {"123456789012", 0},
         {"1122233300018", 0},  {"112223330001810", 0},
+        /* alphanumeric CNPJs */
+        {"12.ABC.345/01DE-35", 1}, {"12abc34501de35", 1}, {" 12 ABC 345 01DE 35 ", 1},
+        {"12.ABC.345/01DE-36", 0}, {"12.ABC.345/01DE-3A", 0}, {"12ABC34501DE3", 0},
+        {"12ABC34501DE351", 0},    {"12.ABC.345/01DE-35!", 0}, {"CPF 123.456.789-09", 1},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         char* s = api.strNew(cases[i].text, -1);
@@ -120,6 +124,8 @@ static void checkManagedResults(void) {
                    {"123.456.789.09", "123.456.789-09"},
                    {"11222333000181", "11.222.333/0001-81"},
                    {"(11) 5555-1234", "1155551234"},
+                   {"12abc34501de35", "12.ABC.345/01DE-35"},
+                   {"12.ABC.345/01DE-3A", "12345013"},
                    {"sem digitos", NULL}};
     for (size_t i = 0; i < sizeof formats / sizeof formats[0]; ++i) {
         char* in = api.strNew(formats[i].in, -1);
@@ -139,10 +145,24 @@ static void checkPlainInterface(void) {
     char buffer[32] = "123.456.789-09";
     check(api.des(buffer) == buffer, "des returns its argument");
     checkText(buffer, "12345678909", "des rewrites the buffer in place");
+    char alphanumeric[32] = "12.abc.345/01DE-35";
+    check(api.des(alphanumeric) == alphanumeric, "des returns its argument (alphanumeric CNPJ)");
+    checkText(alphanumeric, "12ABC34501DE35", "des keeps the letters of an alphanumeric CNPJ, in capitals");
+
+    char* cnpj = api.strNew("12.abc.345/01de-35", -1);
+    char* bare = NULL;
+    api.digits(&bare, cnpj);
+    checkText(bare, "12ABC34501DE35", "desFormataCGCCPF keeps the letters");
+    check(api.length(bare) == 14 && api.refCount(cnpj) == 1, "alphanumeric result: length 14, argument released");
+    api.release(bare);
+    api.release(cnpj);
 
     char out[19];
     check(api.formatC("11222333000181", out, sizeof out) == 18, "formataCGCCPFC length");
     checkText(out, "11.222.333/0001-81", "formataCGCCPFC text");
+    check(api.formatC("12abc34501de35", out, sizeof out) == 18, "formataCGCCPFC length (alphanumeric)");
+    checkText(out, "12.ABC.345/01DE-35", "formataCGCCPFC text (alphanumeric)");
+    check(api.validC("12.abc.345/01de-35") == 1, "CgcCpfValidoC (alphanumeric)");
     char small[18] = "untouched";
     check(api.formatC("11222333000181", small, sizeof small) == -1, "formataCGCCPFC refuses a short buffer");
     checkText(small, "untouched", "short buffer left alone");

@@ -8,6 +8,7 @@
 #include "lookup/FindResultModel.h"
 #include "lookup/UFind.h"
 #include "lookup/uMDConfigPesq.h"
+#include "utils/CpfCnpj.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -192,6 +193,48 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&find));
         QCOMPARE(find.edtProcura->text(), QString());
         QCOMPARE(find.edtTotReg->text(), QStringLiteral("3"));
+        QCOMPARE(messages.boxes().size(), 0);
+    }
+
+    // A CNPJ with letters is typed into the CNPJ/CPF filter as any other text and finds its row.
+    void alphanumericCnpjSearch_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cnpj");
+        QTest::newRow("customer, whole, lower case")
+            << "0" << "12.abc.345/01de-35" << "NOVA TRILHA CALÇADOS LTDA" << "12.ABC.345/01DE-35";
+        QTest::newRow("customer, beginning") << "0" << "12.ABC" << "NOVA TRILHA CALÇADOS LTDA" << "12.ABC.345/01DE-35";
+        QTest::newRow("supplier, whole") << "3" << "7Q.X2M.8R4/0001-08" << "PALMILHAS INOVA INDÚSTRIA LTDA"
+                                         << "7Q.X2M.8R4/0001-08";
+        QTest::newRow("supplier, beginning, lower case")
+            << "3" << "7q.x2m" << "PALMILHAS INOVA INDÚSTRIA LTDA" << "7Q.X2M.8R4/0001-08";
+    }
+    void alphanumericCnpjSearch() {
+        QFETCH(QString, code);
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, cnpj);
+        ScriptedMessages messages;
+        TfrmFind find(nullptr, conn_.get());
+        find.edtCodPesquisa->setText(code);
+        find.SearchOnShow = true;
+        find.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&find));
+        const int column = find.cboProcura->findText(QStringLiteral("CNPJ/CPF"));
+        QVERIFY(column >= 0);
+        find.cboProcura->setCurrentIndex(column);
+        find.edtProcura->setFocus();
+        QTest::keyClicks(find.edtProcura, typed);
+        QCOMPARE(find.edtProcura->text(), typed);
+        pressEnter(find.edtProcura);
+        QCOMPARE(find.edtTotReg->text(), QStringLiteral("1"));
+        QCOMPARE(find.results()->text(0, 0), name);
+        QCOMPARE(find.results()->text(0, column), cnpj);
+        QVERIFY(CgcCpfValido(find.results()->text(0, column)));
+        pressEnter(find.dbgProcura);
+        QCOMPARE(find.result(), 1);
+        QCOMPARE(find.ResultDescription, cnpj); // the searched column
         QCOMPARE(messages.boxes().size(), 0);
     }
 

@@ -19,6 +19,13 @@
  *    caller's. No allocator is shared.
  *
  * No routine reports errors or keeps state between calls.
+ *
+ * CNPJs may be alphanumeric (issued since July 2026): 14 ASCII letters or digits with at least
+ * one letter, letters only in the first 12 positions, separated only by spaces and by '.', '/'
+ * or '-' where the mask has its separators (after the 2nd, 5th, 8th and 12th character); lower
+ * case counts as upper case. The check digits use each character's code minus 48 ("A" = 17).
+ * Such a text keeps its letters (upper case) wherever the routines below speak of digits; every
+ * other text is read as before, digits only, so "CPF 123.456.789-09" is still a CPF.
  */
 #ifndef QUORVEL_CPF_H
 #define QUORVEL_CPF_H
@@ -53,13 +60,15 @@ QV_CPF_API long QvStrLiveCount(void);
 
 /* Managed-string routines. */
 
-/* Rewrites the zero-terminated text at text to hold only its digits; returns text. */
+/* Rewrites the zero-terminated text at text to hold only its digits (an alphanumeric CNPJ:
+   its 14 characters in capitals); returns text. */
 QV_CPF_API char* des(char* text);
-/* *result := the digits of text. */
+/* *result := the digits of text (an alphanumeric CNPJ: its 14 characters in capitals). */
 QV_CPF_API void desFormataCGCCPF(char** result, const char* text);
-/* *result := the digits with the CPF (11 digits) or CNPJ (14 digits) mask, else the bare digits. */
+/* *result := the digits with the CPF (11 digits) or CNPJ (14 characters) mask, else bare. */
 QV_CPF_API void formataCGCCPF(char** result, const char* text);
-/* 1 when text holds exactly 11 digits forming a valid CPF or 14 forming a valid CNPJ, else 0. */
+/* 1 when text holds exactly 11 digits forming a valid CPF or 14 characters forming a valid
+   (numeric or alphanumeric) CNPJ, else 0. */
 QV_CPF_API int CgcCpfValido(const char* text);
 
 /* Plain C routines. */
