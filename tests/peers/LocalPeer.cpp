@@ -28,14 +28,18 @@ LocalPeer::LocalPeer(const QString& script, const QStringList& arguments) : proc
     timer.start();
     QByteArray line;
     while (timer.elapsed() < 20000) {
-        if (process_->canReadLine() || process_->waitForReadyRead(200)) {
+        // Only whole lines: an unbuffered peer may write "PORT", " " and the number one by one,
+        // and a busy machine hands them over in pieces.
+        if (process_->canReadLine()) {
             line = process_->readLine().trimmed();
             if (line.startsWith("PORT ")) {
                 port_ = line.mid(5).toInt();
                 return;
             }
+            continue;
         }
-        if (process_->state() != QProcess::Running)
+        process_->waitForReadyRead(200);
+        if (process_->state() != QProcess::Running && !process_->canReadLine())
             break;
     }
     error_ = QStringLiteral("peer did not start: ") + QString::fromUtf8(process_->readAllStandardError());
@@ -52,10 +56,11 @@ QString LocalPeer::baseUrl(bool tls) const {
     return QStringLiteral("%1://127.0.0.1:%2").arg(tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port_);
 }
 
-bool LocalPeer::makeTestCa(const QString& folder, const QString& name) {
+bool LocalPeer::makeTestCa(const QString& folder, const QString& name, const QStringList& hostNames) {
     QProcess process;
     process.start(QStringLiteral("/usr/bin/python3"),
-                  {QDir(peersFolder()).filePath(QStringLiteral("make_test_ca.py")), folder, name});
+                  QStringList{QDir(peersFolder()).filePath(QStringLiteral("make_test_ca.py")), folder, name} +
+                      hostNames);
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
