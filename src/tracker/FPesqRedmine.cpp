@@ -52,7 +52,7 @@ QLineEdit* dateField(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-    edit->setMaximumWidth(100);
+    edit->setMinimumWidth(100);
     return edit;
 }
 
@@ -85,7 +85,11 @@ void TfrmPesqRedmine::build() {
     resize(931, 387);
     auto* layout = new QVBoxLayout(this);
     auto* filters = new QGroupBox(QStringLiteral(" Filtros "), this);
-    auto* row = new QHBoxLayout(filters);
+    auto* rows = new QVBoxLayout(filters);
+    auto* row = new QHBoxLayout;
+    auto* textRow = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(textRow);
     row->addWidget(new QLabel(QStringLiteral("Ticket"), filters));
     ceIdRedmine_ = new QLineEdit(filters);
     ceIdRedmine_->setObjectName(QStringLiteral("ceIdRedmine"));
@@ -109,13 +113,14 @@ void TfrmPesqRedmine::build() {
     rbAssunto_->setChecked(true);
     rbDescricao_ = new QRadioButton(QStringLiteral("Descrição"), filters);
     rbDescricao_->setObjectName(QStringLiteral("rbDescricao"));
-    row->addWidget(rbAssunto_);
-    row->addWidget(rbDescricao_);
+    row->addStretch(1);
+    textRow->addWidget(rbAssunto_);
+    textRow->addWidget(rbDescricao_);
     edTexto_ = new QLineEdit(filters);
     edTexto_->setObjectName(QStringLiteral("edTexto"));
-    row->addWidget(edTexto_, 1);
+    textRow->addWidget(edTexto_, 1);
     btPesq_ = trackerui::button(QStringLiteral("Pesquisar"), QStringLiteral("PESQUISAR"), QStringLiteral("btPesq"), filters);
-    row->addWidget(btPesq_);
+    textRow->addWidget(btPesq_);
     layout->addWidget(filters);
 
     dbgRedmine_ = new QTableWidget(0, 6, this);
@@ -127,7 +132,8 @@ void TfrmPesqRedmine::build() {
     dbgRedmine_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgRedmine_->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgRedmine_->verticalHeader()->hide();
-    dbgRedmine_->setColumnWidth(1, 380);
+    dbgRedmine_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    dbgRedmine_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     dbgRedmine_->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: rgb(0, 128, 255); "
                                               "selection-color: white; }"));
     layout->addWidget(dbgRedmine_, 1);
