@@ -23,7 +23,7 @@ public:
 
     static QString peersFolder();
     // Runs make_test_ca.py: writes <name>-ca.pem, <name>-server.pem/.key into folder.
-    static bool makeTestCa(const QString& folder, const QString& name);
+    static bool makeTestCa(const QString& folder, const QString& name, const QStringList& hostNames = {});
     // A port on 127.0.0.1 that nothing listens on (bound and released at once).
     static int unusedPort();
 
