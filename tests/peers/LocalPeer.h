@@ -22,7 +22,8 @@ public:
     QString baseUrl(bool tls = false) const;
 
     static QString peersFolder();
-    // Runs make_test_ca.py: writes <name>-ca.pem, <name>-server.pem/.key into folder.
+    // Runs make_test_ca.py: writes <name>-ca.pem, <name>-server.pem/.key into folder; the server
+    // certificate also names the host names given (e.g. "ba.localhost").
     static bool makeTestCa(const QString& folder, const QString& name, const QStringList& hostNames = {});
     // A port on 127.0.0.1 that nothing listens on (bound and released at once).
     static int unusedPort();

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Makes a throw-away certificate authority and a server certificate for 127.0.0.1 signed by it.
 
-usage: make_test_ca.py <folder> <name>
-writes <name>-ca.pem, and with the server: <name>-server.pem, <name>-server.key.
+usage: make_test_ca.py <folder> <name> [host name ...]
+writes <name>-ca.pem, and with the server: <name>-server.pem, <name>-server.key. The server
+certificate names 127.0.0.1, localhost and the further host names given (e.g. ba.localhost).
 Uses the openssl command; nothing leaves the folder.
 """
 import os
@@ -15,7 +16,7 @@ def run(*args):
 
 
 def main():
-    folder, name = sys.argv[1], sys.argv[2]
+    folder, name, hosts = sys.argv[1], sys.argv[2], sys.argv[3:]
     os.makedirs(folder, exist_ok=True)
     p = lambda suffix: os.path.join(folder, name + suffix)
     run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Quorvel Test CA " + name,
@@ -25,7 +26,8 @@ def main():
         "-keyout", p("-server.key"), "-out", p("-server.csr"))
     ext = p("-ext.cnf")
     with open(ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+        names = "".join(",DNS:" + host for host in hosts)
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost" + names + "\nbasicConstraints=CA:FALSE\n"
                 "extendedKeyUsage=serverAuth\n")
     run("x509", "-req", "-in", p("-server.csr"), "-CA", p("-ca.pem"), "-CAkey", p("-ca.key"),
         "-CAcreateserial", "-days", "2", "-out", p("-server.pem"), "-extfile", ext)
