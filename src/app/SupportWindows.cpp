@@ -8,6 +8,9 @@
 #include "tracker/FCadRedmine.h"
 #include "tracker/FPesqRedmine.h"
 #include "tracker/FRedmineInterno.h"
+#ifdef QV_HAVE_REGISTRY_WINDOW
+#include "registry/uAtualizarCadClienteSintegra.h"
+#endif
 
 void RegisterSupportWindows() {
     // The context reads the user's branches and groups through the access module.
@@ -26,4 +29,8 @@ void RegisterSupportWindows() {
     RegisterInternalTaskWindow();
     RegisterCreateTicketWindow();
     RegisterSearchTicketsWindow();
+#ifdef QV_HAVE_REGISTRY_WINDOW
+    // The search windows' "&Atualizar" for suppliers and customers.
+    RegisterRegistryUpdateWindow();
+#endif
 }

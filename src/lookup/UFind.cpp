@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -136,6 +137,7 @@ TfrmFind::TfrmFind(QWidget* owner, SqlConnection* connection)
     connect(btnProcura, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnProcuraClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOk, &QPushButton::clicked, this, [this] { done(1); });
+    connect(btAtualizar, &QPushButton::clicked, this, &TfrmFind::btAtualizarClick);
     connect(edtProcura, &QLineEdit::textEdited, this, &TfrmFind::edtProcuraChange);
     connect(dbgProcura->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunGuarded([this, section] { dbgProcuraTitleClick(section); }); });
@@ -215,8 +217,7 @@ void TfrmFind::FormShow() {
     ConfigureByCode();
     if (SearchOnShow)
         RunGuarded([this] { btnProcuraClick(); });
-    // The registry update window this button opens is not part of this program yet.
-    btAtualizar->setVisible(false);
+    btAtualizar->setVisible(!registryUpdateKind().isEmpty());
     edtProcura->setFocus();
 }
 
@@ -337,6 +338,53 @@ bool TfrmFind::eventFilter(QObject* watched, QEvent* event) {
 
 QAbstractItemView* TfrmFind::gridNamed(const QString& name) const {
     return dbgProcura->objectName() == name ? dbgProcura : nullptr;
+}
+
+namespace {
+
+TfrmFind::RegistryUpdateOpener& registryUpdateOpener() {
+    static TfrmFind::RegistryUpdateOpener opener;
+    return opener;
+}
+
+bool selectsAll(const QString& sql, const QStringList& words) {
+    for (const QString& w : words) {
+        if (!QRegularExpression("\\b" + w + "\\b").match(sql).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TfrmFind::SetRegistryUpdateOpener(RegistryUpdateOpener opener) {
+    registryUpdateOpener() = std::move(opener);
+}
+
+QString TfrmFind::registryUpdateKind() const {
+    if (!registryUpdateOpener() || configuration_.isEmpty())
+        return {};
+    if (configuration_.first().contains(QLatin1String("Fornecedor")))
+        return QStringLiteral("Fornecedor");
+    const QString sql = configuration_.mid(1).join(u' ').toUpper();
+    if (selectsAll(sql, {"FROM FORNECEDOR", "CODIGO", "UF", "CNPJ_FO"}))
+        return QStringLiteral("Fornecedor");
+    if (selectsAll(sql, {"FROM CLIENTE", "COD_CL", "UF_CL", "CGC_CL"}))
+        return QStringLiteral("Cliente");
+    return {};
+}
+
+void TfrmFind::btAtualizarClick() {
+    const QString kind = registryUpdateKind();
+    if (kind.isEmpty() || !hasRows())
+        return;
+    const bool supplier = kind == QLatin1String("Fornecedor");
+    bool ok = false;
+    const int code = currentValue(supplier ? QStringLiteral("CODIGO") : QStringLiteral("COD_CL")).toInt(&ok);
+    if (!ok)
+        return;
+    registryUpdateOpener()(this, kind, code, currentValue(supplier ? QStringLiteral("UF") : QStringLiteral("UF_CL")),
+                           currentValue(supplier ? QStringLiteral("CNPJ_FO") : QStringLiteral("CGC_CL")));
 }
 
 bool TfrmFind::hasRows() const {

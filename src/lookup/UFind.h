@@ -78,6 +78,19 @@ public:
 
     void done(int result) override;
 
+    // The registry update window for the chosen supplier or customer ("&Atualizar"): set by the
+    // program when that window is built in. Without it the button stays hidden.
+    using RegistryUpdateOpener = std::function<void(QWidget* parent, const QString& kind, int code,
+                                                    const QString& uf, const QString& cnpj)>;
+    static void SetRegistryUpdateOpener(RegistryUpdateOpener opener);
+    // "&Atualizar": opens it for the current row (CODIGO, UF, CNPJ_FO of a supplier; COD_CL,
+    // UF_CL, CGC_CL of a customer).
+    void btAtualizarClick();
+    // "Fornecedor" for supplier searches (a descriptor naming "Fornecedor", or a query on
+    // FORNECEDOR selecting the three fields), "Cliente" for a customer search selecting its
+    // three, empty otherwise (and always without an opener).
+    QString registryUpdateKind() const;
+
     QLineEdit* edtProcura = nullptr;
     QComboBox* cboProcura = nullptr;
     QCheckBox* cbProcura = nullptr;

@@ -1,6 +1,7 @@
 #include "registry/uAtualizarCadClienteSintegra.h"
 
 #include "core/UGlobal.h"
+#include "lookup/UFind.h"
 #include "registry/RegistryWorker.h"
 #include "utils/MessageBoxes.h"
 #include "utils/QvError.h"
@@ -256,14 +257,20 @@ bool TfrmAtualizarCadClienteSintegra::LoadRecord(int code) {
     return found;
 }
 
+std::unique_ptr<TfrmAtualizarCadClienteSintegra>
+TfrmAtualizarCadClienteSintegra::Prepare(const RegistryWindowSetup& setup, const QString& kind, int code,
+                                         const QString& uf, const QString& cnpj, QWidget* parent) {
+    auto window = std::make_unique<TfrmAtualizarCadClienteSintegra>(setup, parent);
+    window->SetKind(kind);
+    window->SelectUF(uf);
+    window->SetCnpj(cnpj);
+    window->LoadRecord(code);
+    return window;
+}
+
 void TfrmAtualizarCadClienteSintegra::Open(const RegistryWindowSetup& setup, const QString& kind, int code,
                                            const QString& uf, const QString& cnpj, QWidget* parent) {
-    TfrmAtualizarCadClienteSintegra window(setup, parent);
-    window.SetKind(kind);
-    window.SelectUF(uf);
-    window.SetCnpj(cnpj);
-    window.LoadRecord(code);
-    window.exec();
+    Prepare(setup, kind, code, uf, cnpj, parent)->exec();
 }
 
 void TfrmAtualizarCadClienteSintegra::showCurrent() {
@@ -514,4 +521,12 @@ void TfrmAtualizarCadClienteSintegra::closeEvent(QCloseEvent* event) {
 void TfrmAtualizarCadClienteSintegra::reject() {
     stopWorker();
     QDialog::reject();
+}
+
+void RegisterRegistryUpdateWindow() {
+    TfrmFind::SetRegistryUpdateOpener(
+        [](QWidget* parent, const QString& kind, int code, const QString& uf, const QString& cnpj) {
+            TfrmAtualizarCadClienteSintegra::Open(RegistryWindowSetup::fromSistema(Sistema()), kind, code, uf, cnpj,
+                                                  parent);
+        });
 }

@@ -51,7 +51,10 @@ public:
     void SetCnpj(const QString& cnpj);
     bool LoadRecord(int code);
 
-    // Opens the window modally for one record, as the search windows do.
+    // The window for one record, as the search windows open it (Open: modally).
+    static std::unique_ptr<TfrmAtualizarCadClienteSintegra> Prepare(const RegistryWindowSetup& setup,
+                                                                    const QString& kind, int code, const QString& uf,
+                                                                    const QString& cnpj, QWidget* parent);
     static void Open(const RegistryWindowSetup& setup, const QString& kind, int code, const QString& uf,
                      const QString& cnpj, QWidget* parent);
 
@@ -131,3 +134,7 @@ private:
     std::vector<QLabel*> currentValues_;
     QLabel* currentRegime_ = nullptr;
 };
+
+// Lets the generic search window's "&Atualizar" open this window for the chosen supplier or
+// customer, with the program's settings.
+void RegisterRegistryUpdateWindow();

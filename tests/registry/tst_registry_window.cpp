@@ -9,6 +9,7 @@
 #include "common/TestDatabase.h"
 #include "data/SqlConnection.h"
 #include "data/SqlQuery.h"
+#include "lookup/UFind.h"
 #include "registry/uAtualizarCadClienteSintegra.h"
 
 #include <QComboBox>
@@ -324,6 +325,57 @@ private slots:
         QCOMPARE(messages.lastText(), QStringLiteral("O Cliente foi atualizado."));
         QCOMPARE(conn_->selectValue("SELECT REGIME_TRIBUTARIO_CL FROM CLIENTE WHERE COD_CL = 5").toString(),
                  QStringLiteral("LP"));
+    }
+
+    // The generic search window's "&Atualizar" opens this window for the chosen row: suppliers
+    // and customers (the alphanumeric CNPJs of the demo included); other searches have none.
+    void openers_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("uf");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("supplier") << "3" << "7Q.X2M" << "Fornecedor" << "RS" << "PALMILHAS INOVA INDÚSTRIA LTDA";
+        QTest::newRow("carrier") << "4" << "28.990" << "Fornecedor" << "MG" << "TRANSPORTADORA RODOSERRA LTDA";
+        QTest::newRow("customer") << "0" << "12.ABC" << "Cliente" << "SP" << "NOVA TRILHA CALÇADOS LTDA";
+        QTest::newRow("sectors: none") << "9" << "" << "" << "" << "";
+    }
+    void openers() {
+        QFETCH(QString, code);
+        QFETCH(QString, cnpj);
+        QFETCH(QString, kind);
+        QFETCH(QString, uf);
+        QFETCH(QString, name);
+        ScriptedMessages messages;
+        RegistryWindowSetup setup;
+        setup.connection = conn_.get();
+        setup.sites = fixture_->sites();
+        std::unique_ptr<TfrmAtualizarCadClienteSintegra> opened;
+        TfrmFind::SetRegistryUpdateOpener([&](QWidget* parent, const QString& k, int c, const QString& u,
+                                              const QString& n) {
+            QVERIFY(parent);
+            opened = TfrmAtualizarCadClienteSintegra::Prepare(setup, k, c, u, n, nullptr);
+        });
+        TfrmFind find(nullptr, conn_.get());
+        find.edtCodPesquisa->setText(code);
+        find.SearchOnShow = true;
+        find.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&find));
+        QCOMPARE(find.btAtualizar->isVisible(), !kind.isEmpty());
+        if (!kind.isEmpty()) {
+            find.cboProcura->setCurrentIndex(find.cboProcura->findText("CNPJ/CPF"));
+            find.edtProcura->setText(cnpj);
+            QVERIFY(find.btnProcuraClick());
+            QCOMPARE(find.totalRows(), 1);
+            QTest::mouseClick(find.btAtualizar, Qt::LeftButton);
+            QVERIFY(opened);
+            QCOMPARE(opened->windowTitle(), "Atualizar " + kind);
+            QVERIFY(opened->lbCnpj->text().startsWith("CNPJ: " + cnpj));
+            QCOMPARE(opened->cbUF->currentText(), uf);
+            QCOMPARE(opened->record()->current().nome, name);
+        }
+        TfrmFind::SetRegistryUpdateOpener({});
+        QCOMPARE(messages.boxes().size(), 0);
     }
 
 private:
