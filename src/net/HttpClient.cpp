@@ -22,12 +22,23 @@ void append(Slist& list, const QByteArray& line) {
 struct Transfer {
     HttpResponse* response = nullptr;
     const HttpProgress* progress = nullptr;
+    const HttpBodySink* sink = nullptr;
+    int status = 0; // of the answer being received
     bool cancelled = false;
+    bool sinkFailed = false;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
-    transfer->response->body.append(data, qsizetype(size * count));
+    const qsizetype length = qsizetype(size * count);
+    if (transfer->sink && *transfer->sink && transfer->status >= 200 && transfer->status < 300) {
+        if (!(*transfer->sink)(data, length)) {
+            transfer->sinkFailed = true;
+            return 0; // curl ends the transfer with a write error
+        }
+        return size * count;
+    }
+    transfer->response->body.append(data, length);
     return size * count;
 }
 
@@ -40,6 +51,8 @@ size_t readHeader(char* data, size_t size, size_t count, void* user) {
         // A new answer (after a redirect or a "100 Continue"): its headers replace the earlier ones.
         transfer->response->statusLine = QString::fromLatin1(line);
         transfer->response->headers.clear();
+        const QList<QByteArray> words = line.split(' ');
+        transfer->status = words.size() > 1 ? words.at(1).toInt() : 0;
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
         transfer->response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
@@ -210,6 +223,7 @@ HttpResponse HttpClient::perform(const Request& request) {
     Transfer transfer;
     transfer.response = &response;
     transfer.progress = &progress_;
+    transfer.sink = &bodySink_;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -221,6 +235,10 @@ HttpResponse HttpClient::perform(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(maxRedirects_));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs_));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(totalTimeoutMs_));
+    if (stallTimeoutSeconds_ > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(stallTimeoutSeconds_));
+    }
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
@@ -325,6 +343,10 @@ HttpResponse HttpClient::perform(const Request& request) {
     if (result != CURLE_OK) {
         const QString curlText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                                 : QString::fromUtf8(curl_easy_strerror(result));
+        if (transfer.sinkFailed)
+            throw EHttpError(EHttpError::Reason::Transport,
+                             requestErrorText(QStringLiteral("falha ao gravar o arquivo recebido."), shownUrl), shownUrl,
+                             0, {}, {}, curlText);
         if (transfer.cancelled || result == CURLE_ABORTED_BY_CALLBACK)
             throw EHttpError(EHttpError::Reason::Cancelled,
                              requestErrorText(QStringLiteral("operação cancelada."), shownUrl), shownUrl, 0, {}, {},

@@ -53,6 +53,13 @@ public:
     const QString& extraCaFile() const { return extraCaFile_; }
 
     void setProgress(HttpProgress progress) { progress_ = std::move(progress); }
+    // A transfer that receives no byte for this many seconds fails with reason Timeout (0: never).
+    void setStallTimeoutSeconds(int seconds) { stallTimeoutSeconds_ = seconds; }
+    int stallTimeoutSeconds() const { return stallTimeoutSeconds_; }
+    // The body of a successful (2xx) answer goes to the sink as it arrives instead of into
+    // HttpResponse::body (which then stays empty); error answers are still kept for their text.
+    // A sink returning false ends the transfer with reason Transport ("falha ao gravar").
+    void setBodySink(HttpBodySink sink) { bodySink_ = std::move(sink); }
     void setRaiseForStatus(bool on) { raiseForStatus_ = on; }
     bool raiseForStatus() const { return raiseForStatus_; }
 
@@ -93,5 +100,7 @@ private:
     int maxRedirects_ = 5;
     QString extraCaFile_;
     HttpProgress progress_;
+    HttpBodySink bodySink_;
+    int stallTimeoutSeconds_ = 0;
     bool raiseForStatus_ = true;
 };

@@ -53,6 +53,9 @@ using HttpFormFields = QList<QPair<QString, QString>>;
 // false cancels the request, which then throws EHttpError with reason Cancelled.
 using HttpProgress = std::function<bool(qint64 downloaded, qint64 downloadTotal, qint64 uploaded, qint64 uploadTotal)>;
 
+// Receives the body of a successful answer piece by piece; false stops the transfer.
+using HttpBodySink = std::function<bool(const char* data, qsizetype size)>;
+
 struct HttpProxy {
     QString host; // empty: no proxy (the environment's proxy variables are not used either)
     int port = 0;
