@@ -2,6 +2,7 @@
 
 #include "app/FPrincQuorvel.h"
 #include "app/SupportWindows.h"
+#include "app/TipiWindows.h"
 #include "core/DGlobal.h"
 #include "core/UGlobal.h"
 #include "kit/uSelecionarBanco.h"
@@ -31,6 +32,7 @@ std::optional<int> ProgramStart::run() {
         frmPrinc_ = std::make_unique<TfrmPrinc>();
         dmGlobal_ = std::make_unique<TDmGlobal>(Sistema());
         RegisterSupportWindows();
+        RegisterTipiWindows(*frmPrinc_);
 #ifdef QV_HAVE_MAIL_WINDOW
         // A report's e-mail export opens the standard e-mail window (EMAIL_PADRAO = "S").
         SetStandardEmailSender([](const ReportEmailExport& message, QWidget* parent) {

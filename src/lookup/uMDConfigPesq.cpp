@@ -14,6 +14,18 @@ void TMDConfigPesq::Register(quint8 kind, const QString& windowClass, const QStr
     registrations_.append({kind, windowClass, gridName, keyField, std::move(create), standIn});
 }
 
+void TMDConfigPesq::setFactory(quint8 kind, const QString& windowClass, SearchWindowFactory create) {
+    for (TFormPesquisa& r : registrations_) {
+        if (r.kind == kind) {
+            r.windowClass = windowClass;
+            r.create = std::move(create);
+            r.standIn = -1;
+            return;
+        }
+    }
+    Register(kind, windowClass, {}, {}, std::move(create));
+}
+
 const TFormPesquisa* TMDConfigPesq::Find(int kind) const {
     for (const TFormPesquisa& r : registrations_) {
         if (r.kind == kind)

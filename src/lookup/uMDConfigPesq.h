@@ -93,6 +93,9 @@ public:
 
     void Register(quint8 kind, const QString& windowClass, const QString& gridName, const QString& keyField,
                   SearchWindowFactory create = {}, int standIn = -1);
+    // Gives the kind's registration another window (a module above this one brings its own
+    // window for a kind the generic window stood in for); appends one when the kind has none.
+    void setFactory(quint8 kind, const QString& windowClass, SearchWindowFactory create);
     // The first registration of the kind, or nullptr.
     const TFormPesquisa* Find(int kind) const;
     const QList<TFormPesquisa>& registrations() const { return registrations_; }
