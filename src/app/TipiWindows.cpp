@@ -25,6 +25,9 @@ void RegisterTipiWindows(TfrmPrinc& frame) {
             }
             auto* window = new TfrmCadTabelaTIPI(&frame);
             *open = window;
+            // In front of the maximised lot window, at its own size: maximising it would restore
+            // the lot window, whose showing takes the focus (and the front) back to the barcode.
+            frame.mdiArea()->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
             window->addToMdiArea(frame.mdiArea())->show();
         });
     });

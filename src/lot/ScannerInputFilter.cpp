@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 namespace {
@@ -33,8 +35,18 @@ ScannerInputFilter::~ScannerInputFilter() {
         qApp->removeEventFilter(this);
 }
 
+// False while another child window of the frame is the active one: its keys and its dialogs
+// are its own, and the barcode field must not take the front back from it.
+bool ScannerInputFilter::lotWindowActive() const {
+    for (QWidget* w = window_ ? window_->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+            return !frame->mdiArea() || !frame->mdiArea()->activeSubWindow() || frame->mdiArea()->activeSubWindow() == frame;
+    }
+    return true;
+}
+
 bool ScannerInputFilter::inScope(QWidget* widget) const {
-    if (!window_ || !window_->isVisible())
+    if (!window_ || !window_->isVisible() || !lotWindowActive())
         return false;
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal == widget || modal->isAncestorOf(widget);
@@ -159,7 +171,7 @@ void ScannerInputFilter::runQueued() {
 }
 
 void ScannerInputFilter::refocus() {
-    if (!window_ || !field_ || !window_->isVisible() || QApplication::activeModalWidget())
+    if (!window_ || !field_ || !window_->isVisible() || QApplication::activeModalWidget() || !lotWindowActive())
         return;
     window_->window()->activateWindow();
     field_->setFocus(Qt::OtherFocusReason);

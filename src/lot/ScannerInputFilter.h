@@ -52,6 +52,7 @@ private:
     };
 
     bool inScope(QWidget* widget) const;
+    bool lotWindowActive() const;
     bool handleKey(QObject* target, QKeyEvent* key);
     void idle();
     void replayAsTyping();

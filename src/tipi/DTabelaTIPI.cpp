@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <utility>
 
 namespace {
 
@@ -373,7 +374,12 @@ void TdmTabelaTIPI::BuildNcmListFile() {
     }
     struct CloseProgress {
         TdmTabelaTIPI* module;
-        ~CloseProgress() { emit module->progressClosed(); }
+        bool open = true;
+        void close() {
+            if (std::exchange(open, false))
+                emit module->progressClosed();
+        }
+        ~CloseProgress() { close(); }
     } closeProgress{this};
     emit progressStarted(QStringLiteral("Gerando Arquivo Lista NCM..."), 1);
     tipi::NcmListBuilder builder(apiBaseUrl_, apiCredentials_);
@@ -388,5 +394,6 @@ void TdmTabelaTIPI::BuildNcmListFile() {
     if (!file.open(QIODevice::WriteOnly) || file.write(ToWin1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0
         || !file.commit())
         throw QvError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+    closeProgress.close();
     ShowInfo(QStringLiteral("Arquivo salvo em \"%1\".").arg(QDir::toNativeSeparators(path)));
 }

@@ -223,6 +223,11 @@ QWidget* TfrmCadTabelaTIPI::buildBottomBar() {
     btnGeraLista_ = MakeTipiButton(QStringLiteral("Gera Arquivo Lista NCM"), QStringLiteral("EXPORTAR"), bar, "btnGeraLista");
     lbProgresso_ = new QLabel(bar);
     lbProgresso_->setObjectName(QStringLiteral("lbProgresso"));
+    // The text gives way, never the buttons' captions.
+    lbProgresso_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbProgresso_->setMinimumWidth(120);
+    for (TMDButton* button : {btnFechar_, btnSelecionar_, btnInserir_, btnExcluir_, btnAtualizar_, btnGeraLista_})
+        button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
     pbProgresso_ = new QProgressBar(bar);
     pbProgresso_->setObjectName(QStringLiteral("pbProgresso"));
     pbProgresso_->setMaximumWidth(220);
@@ -265,8 +270,9 @@ void TfrmCadTabelaTIPI::layoutItemFields() {
     showColumn(ds, "ALIQ_RET_TT", QStringLiteral("Aliq. RET"));
     if (Field* rate = ds.findField(QStringLiteral("ALIQ_RET_TT")))
         rate->setVisible(itemsModel_->maintenance());
-    dbgTabTipi_->setColumnWidth(0, 90);
-    dbgTabTipi_->setColumnWidth(1, 430);
+    dbgTabTipi_->setColumnWidth(0, 80);
+    dbgTabTipi_->setColumnWidth(1, 400);
+    dbgTabTipi_->setColumnWidth(2, 90);
     showDescriptions();
 }
 
@@ -282,6 +288,8 @@ void TfrmCadTabelaTIPI::showDescriptions() {
 
 void TfrmCadTabelaTIPI::FormShow() {
     TfMdiChild::FormShow();
+    // The base empties the edits at the first showing; the descriptions come back.
+    showDescriptions();
     searchMode_ = !isMdiChild();
     if (searchMode_) {
         btnSelecionar_->show();

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -255,6 +256,37 @@ private slots:
         QTest::keyClick(description, Qt::Key_F6);
         QVERIFY(watcher.seen);
         QTRY_VERIFY(s.child<QWidget>("edCodBar")->hasFocus());
+    }
+
+    // Another child window of the frame in front: a dialog over it gives the focus back to it,
+    // not to the barcode field, and a fast run typed into it is its own text, not a scan.
+    void otherChildWindowKeepsItsFocus() {
+        Station s(Scanner);
+        s.open();
+        s.useFakeClock();
+        s.child<QPushButton>("btnNovo")->click();
+        s.area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        auto* other = new QWidget;
+        auto* field = new QLineEdit(other);
+        s.area->addSubWindow(other)->show();
+        s.area->setActiveSubWindow(other->parentWidget() ? qobject_cast<QMdiSubWindow*>(other->parentWidget()) : nullptr);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        ModalWatcher watcher;
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Informação"), QStringLiteral("x"), QMessageBox::Ok, other);
+        box.exec();
+        QVERIFY(watcher.seen);
+        QTest::qWait(50);
+        QVERIFY(!s.child<QWidget>("edCodBar")->hasFocus());
+        QCOMPARE(s.area->activeSubWindow()->widget(), other);
+        s.area->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.area.get()));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        s.type(QStringLiteral("1001"), 2, true);
+        QTest::qWait(150);
+        QCOMPARE(field->text(), QStringLiteral("1001"));
+        QCOMPARE(s.data().BoxCount(), 0);
     }
 
     // Command barcodes act as their keys; removing the last box needs the command twice in a row.
