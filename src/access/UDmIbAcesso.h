@@ -29,7 +29,7 @@ public:
     const QString& userPath() const { return userPath_; }
 
     // SELECT * FROM USUARIOS WHERE NOME_US = :NOME_US on the access database (the name bound,
-    // never spliced into the text, as the Part's quoted literal was), into cdsUsu.
+    // never spliced into the text as a quoted literal), into cdsUsu.
     void LoadUser(const QString& name);
     ClientDataSet& cdsUsu() { return cdsUsu_; }
     ClientDataSet& cdsFilialUsu() { return cdsFilialUsu_; }

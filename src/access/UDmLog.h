@@ -10,7 +10,7 @@ class TdmLog {
 public:
     TdmLog(const QString& userName, SqlConnection& connection);
 
-    // CHAVE, ARQ, CAMPO, USUARIO, VRANT, VRATU cut as the DmGlobal writer cuts them (the Part's
+    // CHAVE, ARQ, CAMPO, USUARIO, VRANT, VRATU cut as the DmGlobal writer cuts them (the suite's
     // TdmLog left ARQ and CAMPO whole; both writers now cut alike); DATA = CURRENT_TIMESTAMP read
     // through sqlDataServidor on the same connection.
     void WriteLog(const QString& key, const QString& table, const QString& column, const QString& before,

@@ -47,7 +47,7 @@ private:
 };
 
 // The screen-parameters dialog ("Parametros do Fomulário"), opened from the support
-// menu with the calling screen's name. Mended against the Part: a search only hides and shows
+// menu with the calling screen's name. Unlike the suite's dialog: a search only hides and shows
 // rows (unsaved edits stay), matching folds case also for accented letters, "&Gravar" writes only
 // the changed rows with their log records in one transaction, a pair registered twice for the
 // screen shows once, and secrets are masked until revealed.

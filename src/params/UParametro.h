@@ -35,7 +35,7 @@ public:
     // Valor := GetParam(Grupo, Param) (empty when PARAM has no row); returns it. ValorOriginal
     // is left alone.
     QString LoadValue(TSistema& sistema);
-    // As the Part says, outside any transaction: when Valor differs from ValorOriginal, one
+    // Outside any transaction, as the suite saves one value: when Valor differs from ValorOriginal, one
     // change-log record through TdmLog, then SetParam (always). The dialog saves through
     // ParametrosGravacao instead (only changed rows, one transaction).
     void SaveValue(TSistema& sistema);

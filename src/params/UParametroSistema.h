@@ -16,7 +16,7 @@ class TParametrosSistema {
 public:
     TParametrosSistema() = default;
 
-    // Registration, as the Part describes it; each returns the new definition.
+    // Registration as the suite's catalogue does it; each returns the new definition.
     TParametro* AddParam(const QString& group, const QString& name, const QString& forms, const QString& description);
     TParametro* AddListParam(const QString& group, const QString& name, const QString& forms,
                              const QString& description, const QString& values);

@@ -9,7 +9,7 @@ class TestParamCatalogue : public QObject {
     Q_OBJECT
 
 private slots:
-    void countsOfThePart() {
+    void catalogueTotalsByKindGroupAndPair() {
         const TParametrosSistema& catalogue = ParametrosSistema();
         QCOMPARE(catalogue.count(), 1316);
         QSet<QString> groups;

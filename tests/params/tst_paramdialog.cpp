@@ -241,7 +241,7 @@ private slots:
         changelog::SetSecretValuePredicate({});
     }
 
-    void saveValueAsThePartSaysIt() {
+    void saveValueLogsAChangeAndAlwaysWritesTheRow() {
         Site site;
         TParametro p;
         p.Grupo = "LOTE_CXUNIT";
