@@ -126,14 +126,15 @@ QDateTime ParseDate(const QString& text) {
 void CreateLogDataSet(ClientDataSet& cdsLog) {
     cdsLog.close();
     cdsLog.clearFields();
+    // Field order is the grid's column order: version, date, company (the description has its pane).
     cdsLog.addField(QStringLiteral("VERSAO"), FieldType::Integer)->setDisplayLabel(QStringLiteral("Versão"));
+    Field* date = cdsLog.addField(QStringLiteral("DATA"), FieldType::DateTime);
+    date->setDisplayLabel(QStringLiteral("Data"));
+    date->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     cdsLog.addField(QStringLiteral("EMPRESA"), FieldType::String, 20)->setDisplayLabel(QStringLiteral("Empresa"));
     Field* description = cdsLog.addField(QStringLiteral("DESCRICAO"), FieldType::Memo);
     description->setDisplayLabel(QStringLiteral("Descrição"));
     description->setVisible(false);
-    Field* date = cdsLog.addField(QStringLiteral("DATA"), FieldType::DateTime);
-    date->setDisplayLabel(QStringLiteral("Data"));
-    date->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     cdsLog.createDataSet();
 }
 
@@ -141,7 +142,7 @@ void FillLogDataSet(ClientDataSet& cdsLog, const std::vector<Entry>& entries) {
     cdsLog.disableControls();
     cdsLog.emptyDataSet();
     for (const Entry& entry : entries)
-        cdsLog.appendRecord({entry.versao, entry.empresa, entry.descricao, entry.data});
+        cdsLog.appendRecord({entry.versao, entry.data, entry.empresa, entry.descricao});
     cdsLog.mergeChangeLog();
     cdsLog.enableControls();
     cdsLog.first();

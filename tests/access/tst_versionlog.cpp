@@ -102,7 +102,10 @@ private slots:
         QCOMPARE(cds.recNo(), 1);
         QAbstractItemModelTester tester(window.model());
         const int versao = window.model()->columnOf("VERSAO");
-        QCOMPARE(window.model()->headerData(versao, Qt::Horizontal).toString(), QStringLiteral("Versão"));
+        QStringList titles;
+        for (int column = 0; column < window.model()->columnCount(); ++column)
+            titles << window.model()->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(titles, QStringList({"Versão", "Data", "Empresa"}));
         QCOMPARE(window.model()->data(window.model()->index(0, versao)).toInt(), 4);
         QVERIFY(window.model()->data(window.model()->index(0, versao), Qt::BackgroundRole).value<QColor>() !=
                 QColor(0xFF, 0x80, 0x80));
