@@ -252,17 +252,23 @@ QStringList TChangeLogWriter::KeyFieldsOf(const QString& table, const QStringLis
 }
 
 void TChangeLogWriter::LogChanges(const QString& table, const DeltaRecord& record, const QStringList& indexFields) {
+    LogChanges(table, record, indexFields, serverTime());
+}
+
+void TChangeLogWriter::LogChanges(const QString& table, const DeltaRecord& record, const QStringList& indexFields,
+                                  const QDateTime& when) {
     const QStringList keyFields = KeyFieldsOf(table, indexFields);
     const bool newImage = record.kind() != DeltaRecord::Kind::Delete;
+    // A modified row is logged under the row it was: a changed key must not move its history.
+    const bool keyFromNewImage = record.kind() == DeltaRecord::Kind::Insert;
     QStringList keyParts;
     for (const QString& column : keyFields)
-        keyParts << imageText(record, column, newImage);
+        keyParts << imageText(record, column, keyFromNewImage);
     QString key = keyParts.join(QLatin1Char('|'));
     const QString upperTable = table.toUpper();
-    // DATA is left to GRAVALOG (CURRENT_TIMESTAMP of the database server): the same clock as
-    // ServerNow, without one more statement per record inside the caller's transaction.
+    // The site's GRAVALOG stores DATA as it is given: a record must never go without its time.
     const auto write = [&](const QString& column, const QString& before, const QString& after) {
-        execute(CutLogFields(key, table, column, userName_, before, after), QDateTime());
+        execute(CutLogFields(key, table, column, userName_, before, after), when);
     };
 
     if (record.kind() != DeltaRecord::Kind::Modify) {
@@ -304,8 +310,9 @@ void TChangeLogWriter::LogChanges(const QString& table, const ClientDataSet& dat
     if (dataSet.changeCount() == 0)
         return;
     const QStringList indexFields = dataSet.indexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QDateTime when = serverTime();
     for (const DeltaRecord& record : dataSet.delta())
-        LogChanges(table, record, indexFields);
+        LogChanges(table, record, indexFields, when);
 }
 
 void LogChanges(SqlConnection& connection, const QString& table, const DeltaRecord& record) {

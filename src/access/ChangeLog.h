@@ -14,7 +14,7 @@ class SqlQuery;
 
 // The change log: records written by the database's procedure GRAVALOG.
 //
-// Mended against the Part: the writers run on the connection they are given and open no
+// Unlike the suite's writers, these run on the connection they are given and open no
 // transaction of their own, so a caller that writes a change inside a transaction (a provider's
 // apply, UpdateTransaction, the screen-parameters save) writes its log records in that same
 // transaction, before the commit: the change and its records are committed together or not at
@@ -40,7 +40,7 @@ QString Cut(const QString& text, int length);
 void ExecuteGravaLog(SqlConnection& connection, const LogFields& fields, const QDateTime& serverTime);
 
 // The key-field table of the change-set logger (upper-case table name -> key columns, in order;
-// PADRONIZ_PRODUTO_CUSTOS names PADRONIZ_PC twice, as the Part does).
+// PADRONIZ_PRODUTO_CUSTOS names PADRONIZ_PC twice, as the suite's table does).
 const QHash<QString, QStringList>& KeyFieldTable();
 
 // The value of one column of a delta image as the log writes it (empty for NULL).
@@ -78,12 +78,16 @@ public:
 
     // The records of one written delta record (the hook of a provider's apply): deleted and
     // inserted rows once ("EXCLUIDO" / "INSERIDO"), a modified row one record per column whose
-    // text changed; ITENSPV_EMBALAGEM and LANCTO as the Part says.
+    // text changed; ITENSPV_EMBALAGEM and LANCTO with their own texts (see LogChanges).
+    // The key comes from the row as it was (as it is, for an inserted row); DATA is the database
+    // server's time, read once per call.
     void LogChanges(const QString& table, const DeltaRecord& record, const QStringList& indexFields = {});
     // Every pending change of the dataset, in change-log order; nothing when there is none.
     void LogChanges(const QString& table, const ClientDataSet& dataSet);
 
 private:
+    void LogChanges(const QString& table, const DeltaRecord& record, const QStringList& indexFields,
+                    const QDateTime& when);
     QDateTime serverTime();
     void execute(const changelog::LogFields& fields, const QDateTime& serverTime);
 

@@ -93,6 +93,10 @@ private slots:
                              {"UF_CL", FieldType::String, QVariant(), "MG"}};
         QTest::newRow("modified: one record per changed column, primary key")
             << "CLIENTE" << modify << client << QStringList{"7 / NOME_CL / ANA > BIA", "7 / UF_CL /  > MG"};
+        QTest::newRow("modified key: logged under the row it was")
+            << "CLIENTE" << modify
+            << Columns{{"COD_CL", FieldType::Integer, 7, 9}, {"NOME_CL", FieldType::String, "ANA", "ANA"}}
+            << QStringList{"7 / COD_CL / 7 > 9"};
         QTest::newRow("modified: same text, nothing")
             << "CLIENTE" << modify << Columns{{"COD_CL", FieldType::Integer, 7, 7}, {"NOME_CL", FieldType::String, "A", "A"}}
             << QStringList{};
@@ -138,6 +142,12 @@ private slots:
         QFETCH(int, kind);
         QFETCH(Columns, columns);
         QFETCH(QStringList, expected);
+        // A site's GRAVALOG stores DATA as it is given, with no default of its own.
+        conn_->execute("alter procedure GRAVALOG (CHAVE varchar(255), ARQ varchar(100), CAMPO varchar(100), "
+                       "USUARIO varchar(50), DATA timestamp, VRANT varchar(1000), VRATU varchar(1000)) as begin "
+                       "insert into LOG_ALTERACOES (ID_LA, CHAVE_LA, ARQ_LA, CAMPO_LA, USUARIO_LA, DATA_LA, VRANT_LA, "
+                       "VRATU_LA) values (gen_id(GEN_LOG_ALTERACOES, 1), :CHAVE, :ARQ, :CAMPO, :USUARIO, :DATA, :VRANT, "
+                       ":VRATU); end");
         TChangeLogWriter writer(*conn_, "OPERADOR");
         writer.LogChanges(table, image(DeltaRecord::Kind(kind), columns));
         QStringList written;
