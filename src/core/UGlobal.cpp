@@ -276,8 +276,11 @@ QString TSistema::GetParam(const QString& group, const QString& name) {
     try {
         query.open();
     } catch (const EDatabaseError& error) {
-        ShowError(QStringLiteral("Erro ao abrir a tabela PARAM\r") + error.text());
-        return {};
+        // A value that could not be read is not an empty value: a switch read as off would
+        // change what the caller does (a lot saved without writing its boxes off). The caller
+        // fails and its guard shows this once.
+        throw EDatabaseError(QStringLiteral("Erro ao abrir a tabela PARAM\r") + error.text(), error.kind(),
+                             error.sqlCode(), error.gdsCode(), error.databaseText());
     }
     return query.eof() ? QString() : query.value(QStringLiteral("VALOR_PA")).toString();
 }

@@ -124,7 +124,8 @@ public:
     void setMainForm(QObject* form) { mainForm_ = form; }
 
     // --- Services (main connection) ------------------------------------------------------
-    // Empty when there is no row; a failure to open PARAM is shown as an error box.
+    // Empty when there is no row or the value is null. A failure to read PARAM is an
+    // EDatabaseError ("Erro ao abrir a tabela PARAM" and the database's text), never a value.
     QString GetParam(const QString& group, const QString& name);
     int GetParamInt(const QString& group, const QString& name);
     QStringList GetParamGroup(const QString& group);

@@ -8,6 +8,7 @@
 #include "common/TestProgramFolder.h"
 #include "core/DGlobal.h"
 #include "core/UGlobal.h"
+#include "data/SqlConnection.h"
 #include "kit/UFMdiChild.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 #include <csignal>
 #include <memory>
@@ -158,6 +160,32 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(lot.isNull());
         QVERIFY(msgs.boxes().isEmpty());
+    }
+
+    // A lot window whose parameters cannot be read does not open: a write-off switch read as
+    // "off" would save lots without writing their boxes off. The error is shown once.
+    void lotWindowDoesNotOpenWithoutItsParameters() {
+        // The system context outlives a start-up: its database is the shared one, whose PARAM
+        // goes for this test only.
+        const auto connection = db_->connect();
+        connection->execute(QStringLiteral("drop table PARAM"));
+        const auto restore = qScopeGuard([&] {
+            connection->execute(QStringLiteral("create table PARAM (GRUPO_PA varchar(60) not null, PARAM_PA "
+                                               "varchar(60) not null, VALOR_PA varchar(1000), constraint PK_PARAM "
+                                               "primary key (GRUPO_PA, PARAM_PA))"));
+        });
+        TestProgramFolder folder(db_->connectionString());
+        ScriptedMessages msgs;
+        ProgramStart program;
+        QCOMPARE(program.run(), std::nullopt);
+        program.mainWindow()->show();
+        QCOMPARE(program.mainWindow()->lotWindow(), nullptr);
+        QCOMPARE(program.mainWindow()->mdiArea()->subWindowList().size(), 0);
+        QCOMPARE(msgs.boxes().size(), 1);
+        QCOMPARE(msgs.boxes().first().kind, MessageKind::Error);
+        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("Erro ao abrir a tabela PARAM\r")), qPrintable(msgs.lastText()));
+        QVERIFY(msgs.lastText().size() > QStringLiteral("Erro ao abrir a tabela PARAM\r").size());
+        program.mainWindow()->close();
     }
 
     // A logout or `kill` ends the program as its close button does, even with a box open.

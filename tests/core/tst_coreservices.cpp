@@ -11,6 +11,7 @@
 #include "data/SqlConnection.h"
 
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -119,12 +120,19 @@ private slots:
         sistema->CreateConnections();
         sistema->ConfigureConnections();
         ScriptedMessages messages;
-        QCOMPARE(sistema->GetParam("G", "P"), QString());
-        QCOMPARE(messages.boxes().size(), 1);
-        QCOMPARE(messages.boxes().first().caption, QStringLiteral("Erro"));
-        QVERIFY2(messages.lastText().startsWith(QStringLiteral("Erro ao abrir a tabela PARAM\r")),
-                 qPrintable(messages.lastText()));
-        QVERIFY(messages.lastText().size() > QStringLiteral("Erro ao abrir a tabela PARAM\r").size());
+        // The failure is the caller's to show: no value, no box of its own.
+        for (const auto& read : std::initializer_list<std::function<void()>>{
+                 [&] { sistema->GetParam("G", "P"); }, [&] { sistema->GetParamInt("G", "P"); }}) {
+            try {
+                read();
+                QFAIL("a failed read gave a value");
+            } catch (const EDatabaseError& error) {
+                QVERIFY2(error.text().startsWith(QStringLiteral("Erro ao abrir a tabela PARAM\r")),
+                         qPrintable(error.text()));
+                QVERIFY(error.text().size() > QStringLiteral("Erro ao abrir a tabela PARAM\r").size());
+            }
+        }
+        QVERIFY(messages.boxes().isEmpty());
         // Writing is not guarded: the caller sees the database's error.
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, sistema->SetParam("G", "P", "1"));
     }
