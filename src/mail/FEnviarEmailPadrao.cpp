@@ -255,7 +255,8 @@ void TfrmEnviarEmailPadrao::btEnviarEmailClick() {
 }
 
 bool TfrmEnviarEmailPadrao::ValidateSend() {
-    if (pfEnvio_->password().trimmed().isEmpty()) {
+    // A server that takes mail without a login (a site's own relay) needs no password.
+    if (pfEnvio_->password().trimmed().isEmpty() && SmtpSettings::loginRequired(sistema_)) {
         ShowWarning(QStringLiteral("Informe a Senha do SMTP."));
         return false;
     }

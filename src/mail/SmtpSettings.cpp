@@ -45,6 +45,12 @@ SmtpSettings SmtpSettings::read(TSistema& sistema) {
     return settings;
 }
 
+bool SmtpSettings::loginRequired(TSistema& sistema) {
+    int authenticate = 0;
+    return !ParseIntegerText(sistema.GetParam(QStringLiteral("SMTP"), QStringLiteral("AUTENTICAR")), &authenticate) ||
+           authenticate != 0;
+}
+
 SmtpServer SmtpSettings::server(const QString& password) const {
     SmtpServer server;
     server.host = host;

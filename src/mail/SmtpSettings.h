@@ -30,8 +30,12 @@ struct SmtpSettings {
 
     // Where and how to connect: SSL = "S" is TLS from the start, with the usual submission
     // ports 25 and 587 moved to 465; otherwise a plain connection that switches to TLS when
-    // the server offers it.
+    // the server offers it (and that fails, when AUTENTICAR asks for a login, if it does not).
     SmtpServer server(const QString& password) const;
+
+    // Whether a run logs in, as far as the send dialog must know: only AUTENTICAR = 0 says
+    // no (a value that is not an integer fails the run itself later).
+    static bool loginRequired(TSistema& sistema);
 
     // The password to log in with: the operator's, or, for the maker's own sending account
     // (EMAIL_CONTA_FABRICANTE in Credenciais.ini), its password EMAIL_SENHA_FABRICANTE.

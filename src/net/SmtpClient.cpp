@@ -88,6 +88,10 @@ SmtpClient::SmtpClient(const SmtpServer& server) : handle_(std::make_unique<Hand
 
 SmtpClient::~SmtpClient() = default;
 
+bool SmtpClient::tlsRequired() const {
+    return server_.security == SmtpSecurity::Implicit || server_.authenticate;
+}
+
 QString SmtpClient::url() const {
     return QStringLiteral("%1://%2:%3")
         .arg(server_.security == SmtpSecurity::Implicit ? QStringLiteral("smtps") : QStringLiteral("smtp"),
@@ -133,8 +137,9 @@ void SmtpClient::send(const QString& from, const QStringList& recipients, const 
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
 
-    curl_easy_setopt(curl, CURLOPT_USE_SSL,
-                     long(server_.security == SmtpSecurity::Opportunistic ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    // A login never travels in the clear: with authentication the STARTTLS a server does not
+    // offer (or that a man in the middle struck from its answer) ends the connection first.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(tlsRequired() ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -186,5 +191,11 @@ void SmtpClient::send(const QString& from, const QStringList& recipients, const 
     const ESmtpError::Reason reason = reasonOf(code, detail);
     if (reason != ESmtpError::Reason::Recipient)
         disconnect(); // the next message starts on a fresh connection
+    if (code == CURLE_USE_SSL_FAILED && server_.security == SmtpSecurity::Opportunistic)
+        throw ESmtpError(reason,
+                         QStringLiteral("O servidor de email %1 não oferece conexão segura (STARTTLS): o usuário e "
+                                        "a senha não são enviados sem ela. Use SSL = S ou um servidor com STARTTLS.")
+                             .arg(url()),
+                         detail);
     throw ESmtpError(reason, textOf(reason, url(), detail), detail);
 }

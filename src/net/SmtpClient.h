@@ -10,6 +10,7 @@
 // How the connection to the SMTP server is protected.
 enum class SmtpSecurity {
     // No TLS from the start; STARTTLS is used, and must succeed, when the server offers it.
+    // With authentication a server that does not offer it is refused before the login.
     Opportunistic,
     // TLS from the first byte (the "smtps" port).
     Implicit
@@ -54,6 +55,8 @@ public:
     QString url() const;
 
 private:
+    bool tlsRequired() const;
+
     struct Handle;
     std::unique_ptr<Handle> handle_;
     SmtpServer server_;

@@ -272,14 +272,20 @@ void TestEmailWindow::validateSend_data() {
     QTest::addColumn<bool>("recipient");
     QTest::addColumn<QString>("subject");
     QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("authenticate"); // AUTENTICAR; null: no row
     QTest::addColumn<QString>("warning");
     QTest::newRow("blank password") << QStringLiteral("  ") << true << QStringLiteral("Oi") << false
-                                    << QStringLiteral("Informe a Senha do SMTP.");
-    QTest::newRow("blank password, desktop route")
-        << QString() << true << QStringLiteral("Oi") << true << QStringLiteral("Informe a Senha do SMTP.");
+                                    << QStringLiteral("1") << QStringLiteral("Informe a Senha do SMTP.");
+    QTest::newRow("blank password, desktop route") << QString() << true << QStringLiteral("Oi") << true
+                                                   << QStringLiteral("1") << QStringLiteral("Informe a Senha do SMTP.");
+    QTest::newRow("blank password, AUTENTICAR not a number")
+        << QString() << true << QStringLiteral("Oi") << false << QString() << QStringLiteral("Informe a Senha do SMTP.");
+    QTest::newRow("no login: the password is not asked, the next check is made")
+        << QString() << false << QStringLiteral("Oi") << false << QStringLiteral("0")
+        << QStringLiteral("O campo Enviar Para deve ser preenchido!");
     QTest::newRow("no recipient") << QStringLiteral("x") << false << QStringLiteral("Oi") << false
-                                  << QStringLiteral("O campo Enviar Para deve ser preenchido!");
-    QTest::newRow("no subject") << QStringLiteral("x") << true << QString() << false
+                                  << QStringLiteral("1") << QStringLiteral("O campo Enviar Para deve ser preenchido!");
+    QTest::newRow("no subject") << QStringLiteral("x") << true << QString() << false << QStringLiteral("1")
                                 << QStringLiteral("O campo Assunto deve ser preenchido!");
 }
 
@@ -288,7 +294,10 @@ void TestEmailWindow::validateSend() {
     QFETCH(bool, recipient);
     QFETCH(QString, subject);
     QFETCH(bool, desktop);
+    QFETCH(QString, authenticate);
     QFETCH(QString, warning);
+    if (!authenticate.isNull())
+        site_->setSmtp(QStringLiteral("AUTENTICAR"), authenticate);
     PfEnvioEmail& dialog = window_->sendDialog();
     dialog.setPassword(password);
     dialog.desktopChoice()->setChecked(desktop);

@@ -77,7 +77,7 @@ std::unique_ptr<LocalPeer> TestSmtpRoute::startServer(const QString& mode, const
     log_.clear();
     QStringList arguments{QStringLiteral("--out"),  out_->path(), QStringLiteral("--mode"),     mode,
                           QStringLiteral("--user"), user,         QStringLiteral("--password"), password};
-    if (mode == QLatin1String("tls"))
+    if (mode == QLatin1String("tls") || mode == QLatin1String("starttls"))
         arguments << QStringLiteral("--cert") << certs_.filePath(QStringLiteral("good-server.pem"))
                   << QStringLiteral("--key") << certs_.filePath(QStringLiteral("good-server.key"));
     return std::make_unique<LocalPeer>(QStringLiteral("smtp_peer.py"), arguments + extra);
@@ -203,7 +203,7 @@ void TestSmtpRoute::oneRecipientFailsOthersGoOut() {
     QFETCH(QString, attachment);
     QFETCH(QString, errorStart);
     QFETCH(int, delivered);
-    const auto peer = startServer(QStringLiteral("plain"),
+    const auto peer = startServer(QStringLiteral("starttls"),
                                   {QStringLiteral("--refuse"), QStringLiteral("nao@cliente.test")});
     QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
     writeFile(EmailErrorsFilePath(programFolder_->path()), "from an earlier run\n");
@@ -236,8 +236,10 @@ void TestSmtpRoute::connectionFailureEndsTheRun_data() {
     QTest::addColumn<QString>("errorStart");
     QTest::newRow("refused connection") << QStringLiteral("plain") << password << true
                                         << QStringLiteral("Não foi possível conectar ao servidor de email");
-    QTest::newRow("bad password") << QStringLiteral("plain") << QStringLiteral("errada") << false
+    QTest::newRow("bad password") << QStringLiteral("starttls") << QStringLiteral("errada") << false
                                   << QStringLiteral("O servidor de email smtp://127.0.0.1");
+    QTest::newRow("login, server without STARTTLS") << QStringLiteral("plain") << password << false
+                                                    << QStringLiteral("O servidor de email smtp://127.0.0.1");
     // The 6 s connection time-out of every run.
     QTest::newRow("server never greets") << QStringLiteral("silent") << password << false
                                          << QStringLiteral("Não foi possível conectar ao servidor de email");

@@ -37,7 +37,8 @@ private slots:
 
 private:
     // A server in mode ("plain", "starttls", "tls", "silent") that receives into a folder of its own.
-    std::unique_ptr<LocalPeer> startServer(const QString& mode, const QStringList& extra = {});
+    // login: every client must log in (the account user / password).
+    std::unique_ptr<LocalPeer> startServer(const QString& mode, const QStringList& extra = {}, bool login = true);
     SmtpServer serverFor(const LocalPeer& peer, SmtpSecurity security) const;
     QJsonObject received(int number) const;
     int receivedCount() const;
@@ -52,10 +53,11 @@ void TestSmtpClient::initTestCase() {
     QVERIFY(LocalPeer::makeTestCa(certs_.path(), QStringLiteral("wrong")));
 }
 
-std::unique_ptr<LocalPeer> TestSmtpClient::startServer(const QString& mode, const QStringList& extra) {
+std::unique_ptr<LocalPeer> TestSmtpClient::startServer(const QString& mode, const QStringList& extra, bool login) {
     out_ = std::make_unique<QTemporaryDir>();
-    QStringList arguments{QStringLiteral("--out"),  out_->path(), QStringLiteral("--mode"),     mode,
-                          QStringLiteral("--user"), user,         QStringLiteral("--password"), password};
+    QStringList arguments{QStringLiteral("--out"), out_->path(), QStringLiteral("--mode"), mode};
+    if (login)
+        arguments << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
     if (mode == QLatin1String("tls") || mode == QLatin1String("starttls"))
         arguments << QStringLiteral("--cert") << certs_.filePath(QStringLiteral("good-server.pem"))
                   << QStringLiteral("--key") << certs_.filePath(QStringLiteral("good-server.key"));
@@ -90,32 +92,36 @@ void TestSmtpClient::sendsInEveryMode_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<SmtpSecurity>("security");
     QTest::addColumn<QString>("onlyAuth");
-    QTest::newRow("plain, no STARTTLS offered")
-        << QStringLiteral("plain") << SmtpSecurity::Opportunistic << QString();
+    QTest::addColumn<bool>("login");
+    QTest::newRow("plain, no STARTTLS offered, no login")
+        << QStringLiteral("plain") << SmtpSecurity::Opportunistic << QString() << false;
     QTest::newRow("STARTTLS offered and used")
-        << QStringLiteral("starttls") << SmtpSecurity::Opportunistic << QString();
-    QTest::newRow("implicit TLS") << QStringLiteral("tls") << SmtpSecurity::Implicit << QString();
+        << QStringLiteral("starttls") << SmtpSecurity::Opportunistic << QString() << true;
+    QTest::newRow("implicit TLS") << QStringLiteral("tls") << SmtpSecurity::Implicit << QString() << true;
     QTest::newRow("server offering AUTH LOGIN only")
-        << QStringLiteral("tls") << SmtpSecurity::Implicit << QStringLiteral("LOGIN");
+        << QStringLiteral("tls") << SmtpSecurity::Implicit << QStringLiteral("LOGIN") << true;
     QTest::newRow("server offering AUTH PLAIN only")
-        << QStringLiteral("plain") << SmtpSecurity::Opportunistic << QStringLiteral("PLAIN");
+        << QStringLiteral("starttls") << SmtpSecurity::Opportunistic << QStringLiteral("PLAIN") << true;
 }
 
 void TestSmtpClient::sendsInEveryMode() {
     QFETCH(QString, mode);
     QFETCH(SmtpSecurity, security);
     QFETCH(QString, onlyAuth);
+    QFETCH(bool, login);
     const auto peer = startServer(
-        mode, onlyAuth.isEmpty() ? QStringList() : QStringList{QStringLiteral("--only-auth"), onlyAuth});
+        mode, onlyAuth.isEmpty() ? QStringList() : QStringList{QStringLiteral("--only-auth"), onlyAuth}, login);
     QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
 
-    SmtpClient smtp(serverFor(*peer, security));
+    SmtpServer server = serverFor(*peer, security);
+    server.authenticate = login;
+    SmtpClient smtp(server);
     smtp.send(user, {QStringLiteral("cliente@quorvel.test"), QStringLiteral("outro@quorvel.test")},
               simpleMessage("Teste"));
 
     const QJsonObject message = received(1);
     QCOMPARE(message.value(QStringLiteral("mail_from")).toString(), user);
-    QCOMPARE(message.value(QStringLiteral("login")).toString(), user);
+    QCOMPARE(message.value(QStringLiteral("login")).toString(), login ? user : QString());
     QCOMPARE(message.value(QStringLiteral("rcpt_tos")).toArray(),
              QJsonArray({QStringLiteral("cliente@quorvel.test"), QStringLiteral("outro@quorvel.test")}));
     QCOMPARE(message.value(QStringLiteral("subject")).toString(), QStringLiteral("Teste"));
@@ -138,9 +144,13 @@ void TestSmtpClient::failures_data() {
     QTest::newRow("server never greets")
         << QStringLiteral("silent") << SmtpSecurity::Opportunistic << good << password << false
         << ESmtpError::Reason::Connect << QStringLiteral("Não foi possível conectar ao servidor de email");
-    QTest::newRow("bad password") << QStringLiteral("plain") << SmtpSecurity::Opportunistic << good
+    QTest::newRow("bad password") << QStringLiteral("starttls") << SmtpSecurity::Opportunistic << good
                                   << QStringLiteral("errada") << false << ESmtpError::Reason::Login
                                   << QStringLiteral("O servidor de email");
+    // No STARTTLS offered (or struck from the answer on the way): the login is never sent.
+    QTest::newRow("login over a server without STARTTLS")
+        << QStringLiteral("plain") << SmtpSecurity::Opportunistic << good << password << false
+        << ESmtpError::Reason::Tls << QStringLiteral("O servidor de email smtp://127.0.0.1");
     QTest::newRow("implicit TLS, unknown CA")
         << QStringLiteral("tls") << SmtpSecurity::Implicit << wrong << password << false
         << ESmtpError::Reason::Tls << QStringLiteral("Falha na conexão segura (TLS)");
@@ -171,7 +181,8 @@ void TestSmtpClient::failures() {
     SmtpServer server = serverFor(*peer, security);
     server.extraCaFile = caFile.isEmpty() ? QString() : certs_.filePath(caFile);
     server.password = typedPassword;
-    server.connectTimeoutMs = 500;
+    // Short only where the wait is the point: a TLS handshake on a loaded machine takes longer.
+    server.connectTimeoutMs = mode == QLatin1String("silent") ? 500 : 10000;
     if (refusedPort)
         server.port = LocalPeer::unusedPort();
 
@@ -189,7 +200,7 @@ void TestSmtpClient::failures() {
 }
 
 void TestSmtpClient::recipientRefusedLeavesTheClientUsable() {
-    const auto peer = startServer(QStringLiteral("plain"),
+    const auto peer = startServer(QStringLiteral("starttls"),
                                   {QStringLiteral("--refuse"), QStringLiteral("nao@quorvel.test")});
     QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
     SmtpClient smtp(serverFor(*peer, SmtpSecurity::Opportunistic));
