@@ -26,7 +26,39 @@ struct Transfer {
     int status = 0; // of the answer being received
     bool cancelled = false;
     bool sinkFailed = false;
+    // Redirect checks (only while redirects are followed).
+    CURL* curl = nullptr;
+    bool checkRedirects = false;
+    QUrl origin;             // the URL the caller asked for
+    bool ownHeaders = false; // headers of the caller's own may carry a key: never to another server
+    QString refusedRedirect;
 };
+
+bool sameServer(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// Why a redirect to `location` must not be followed, or empty when it may be. An https answer
+// never sends the client on over plain http (what it carries would travel in the clear), and the
+// caller's own headers never reach another server. Basic-auth credentials are not resent to
+// another server by the library itself.
+QString redirectRefusal(Transfer& transfer, const QByteArray& location) {
+    char* current = nullptr;
+    curl_easy_getinfo(transfer.curl, CURLINFO_EFFECTIVE_URL, &current);
+    const QUrl from = current ? QUrl(QString::fromUtf8(current)) : transfer.origin;
+    const QUrl to = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    if (from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"))
+        return QStringLiteral("redirecionamento de https para uma conexão sem segurança recusado: %1")
+            .arg(to.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    if (transfer.ownHeaders && !sameServer(transfer.origin, to))
+        return QStringLiteral("redirecionamento para outro servidor recusado (os cabeçalhos da requisição "
+                              "não são reenviados): %1")
+            .arg(to.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    return {};
+}
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
@@ -54,7 +86,14 @@ size_t readHeader(char* data, size_t size, size_t count, void* user) {
         const QList<QByteArray> words = line.split(' ');
         transfer->status = words.size() > 1 ? words.at(1).toInt() : 0;
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        transfer->response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        const QByteArray name = line.left(colon).trimmed();
+        transfer->response->headers.append({name, line.mid(colon + 1).trimmed()});
+        if (transfer->checkRedirects && transfer->status >= 300 && transfer->status < 400 &&
+            name.compare("Location", Qt::CaseInsensitive) == 0) {
+            transfer->refusedRedirect = redirectRefusal(*transfer, line.mid(colon + 1));
+            if (!transfer->refusedRedirect.isEmpty())
+                return 0; // ends the transfer before the library follows
+        }
     }
     return size * count;
 }
@@ -230,7 +269,12 @@ HttpResponse HttpClient::perform(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    transfer.curl = curl;
+    transfer.checkRedirects = followRedirects_;
+    transfer.origin = QUrl(request.url);
+    transfer.ownHeaders = !headers_.isEmpty();
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                     transfer.origin.scheme() == QLatin1String("https") ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(maxRedirects_));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs_));
@@ -340,6 +384,9 @@ HttpResponse HttpClient::perform(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
 
+    if (result != CURLE_OK && !transfer.refusedRedirect.isEmpty())
+        throw EHttpError(EHttpError::Reason::Transport, requestErrorText(transfer.refusedRedirect, shownUrl), shownUrl,
+                         0, {}, {}, transfer.refusedRedirect);
     if (result != CURLE_OK) {
         const QString curlText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                                 : QString::fromUtf8(curl_easy_strerror(result));

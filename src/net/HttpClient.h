@@ -11,7 +11,9 @@
 // (the GUI thread, or a worker that owns its client). Settings stay until changed; cookies are
 // kept per client for its lifetime. TLS peers are verified against the system store, plus the
 // CA file given with setExtraCaFile (tests use it for their own CA). Redirects are followed up to
-// maxRedirects(), over http and https only.
+// maxRedirects(), over http and https only; never from https to http, and never to another server
+// (scheme, host, port) once the caller set headers of its own (basic-auth credentials stay with
+// the first server in any case).
 //
 //   HttpClient http;
 //   http.setTotalTimeoutMs(10000);

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 class TestHttpClient : public QObject {
@@ -23,6 +24,8 @@ private slots:
     void cookiesStayWithTheClient();
     void redirectsWithinLimit();
     void tooManyRedirects();
+    void redirectChecks_data();
+    void redirectChecks();
     void totalTimeout();
     void refusedPort();
     void credentialsNeverInMessages();
@@ -207,6 +210,65 @@ void TestHttpClient::tooManyRedirects() {
     }
     http.setFollowRedirects(false);
     QCOMPARE(http.get(url(QStringLiteral("/redirect/1"))).status, 302);
+}
+
+// Where a redirect may lead: never from https down to http, and what the caller added never to
+// another server (another port of 127.0.0.1 is another server).
+void TestHttpClient::redirectChecks_data() {
+    QTest::addColumn<bool>("fromTls");
+    QTest::addColumn<QString>("target"); // "same", "other" (plain peer's /echo) or "tls" (TLS peer's /echo)
+    QTest::addColumn<bool>("basicAuth");
+    QTest::addColumn<bool>("ownHeader");
+    QTest::addColumn<QString>("refusal"); // empty: followed
+    QTest::addColumn<bool>("credentialsArrive");
+    QTest::newRow("https to http refused") << true << "other" << false << false << "de https para" << false;
+    QTest::newRow("https to http refused, with a login") << true << "other" << true << false << "de https para"
+                                                          << false;
+    QTest::newRow("http to https followed") << false << "tls" << false << false << "" << false;
+    QTest::newRow("same server: login and header go along") << false << "same" << true << true << "" << true;
+    QTest::newRow("another server: followed without the login") << false << "tls" << true << false << ""
+                                                                 << false;
+    QTest::newRow("another server: own header refused") << false << "tls" << false << true
+                                                        << "para outro servidor" << false;
+}
+
+void TestHttpClient::redirectChecks() {
+    QFETCH(bool, fromTls);
+    QFETCH(QString, target);
+    QFETCH(bool, basicAuth);
+    QFETCH(bool, ownHeader);
+    QFETCH(QString, refusal);
+    QFETCH(bool, credentialsArrive);
+    const QString start = fromTls ? tlsPeer_->baseUrl(true) : peer_->baseUrl();
+    const QString to = target == QLatin1String("tls") ? tlsPeer_->baseUrl(true) + QStringLiteral("/echo")
+                       : target == QLatin1String("same") ? start + QStringLiteral("/echo")
+                                                         : peer_->baseUrl() + QStringLiteral("/echo");
+    HttpClient http;
+    http.setExtraCaFile(certs_.filePath(QStringLiteral("good-ca.pem")));
+    if (basicAuth)
+        http.setBasicAuth(QStringLiteral("quorvel"), QStringLiteral("segredo"));
+    if (ownHeader)
+        http.setHeader(QStringLiteral("X-Redmine-API-Key"), QStringLiteral("chave-secreta"));
+    const QString url = start + QStringLiteral("/goto?to=") + QString::fromLatin1(QUrl::toPercentEncoding(to));
+    if (!refusal.isEmpty()) {
+        try {
+            http.get(url);
+            QFAIL("the redirect was followed");
+        } catch (const EHttpError& error) {
+            QCOMPARE(error.reason(), EHttpError::Reason::Transport);
+            QVERIFY2(error.text().startsWith(QStringLiteral("Erro na Requisição")), qPrintable(error.text()));
+            QVERIFY2(error.text().contains(refusal), qPrintable(error.text()));
+            QVERIFY(!error.text().contains(QStringLiteral("segredo")));
+        }
+        return;
+    }
+    const HttpResponse reply = http.get(url);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.redirectCount, 1);
+    const QJsonObject headers =
+        QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("headers")).toObject();
+    QCOMPARE(headers.contains(QStringLiteral("Authorization")), credentialsArrive && basicAuth);
+    QCOMPARE(headers.contains(QStringLiteral("X-Redmine-API-Key")), credentialsArrive && ownHeader);
 }
 
 void TestHttpClient::totalTimeout() {

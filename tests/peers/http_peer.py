@@ -9,6 +9,7 @@ killed. Routes:
   /big/<bytes>              a body of that size (bytes 0..250 repeated), with Content-Length
   /echo                     JSON: method, path, headers, body (text)
   /redirect/<n>             302 to /redirect/<n-1>; /redirect/0 answers "arrived"
+  /goto?to=<url>            302 to that URL (another peer, another scheme)
   /cookie/set, /cookie/get  sets a session cookie; echoes the Cookie header
   /auth                     Basic quorvel:segredo, 401 otherwise
   /last-request             JSON of the request before this one
@@ -23,6 +24,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 REPLIES = {}
@@ -113,6 +115,9 @@ class Handler(BaseHTTPRequestHandler):
             if n <= 0:
                 return self.send_body(200, "arrived")
             return self.send_body(302, "", extra=[("Location", "/redirect/%d" % (n - 1))])
+        if path == "/goto":
+            query = urllib.parse.parse_qs(self.path.partition("?")[2])
+            return self.send_body(302, "", extra=[("Location", query["to"][0])])
         if path == "/cookie/set":
             return self.send_body(200, "set", extra=[("Set-Cookie", "session=abc123; Path=/")])
         if path == "/cookie/get":
