@@ -75,6 +75,8 @@ TfrmLogAtuAplic::TfrmLogAtuAplic(QWidget* owner, const QString& programKey, cons
     : TfMdiChild(owner, QStringLiteral("/LogAtuAplic")), serviceBaseUrl_(serviceBaseUrl), extraCaFile_(extraCaFile),
       releaseNumber_(releaseNumber) {
     setObjectName(QStringLiteral("frmLogAtuAplic"));
+    // Opened from the support menu itself: its own support button stays hidden.
+    setSupportButtonHidden(true);
     cdsLog_.setObjectName(QStringLiteral("cdsLog"));
     versionlog::CreateLogDataSet(cdsLog_);
     build();

@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <exception>
@@ -198,8 +199,13 @@ QMdiSubWindow* TfMdiChild::addToMdiArea(QMdiArea* area) {
     const QRect client = area->viewport()->rect();
     frame->move(qMax(0, (client.width() - frame->width()) / 2), qMax(0, (client.height() - frame->height()) / 2));
     frame_ = frame;
+    makeSupportButton(frame);
+    placeSupportButton();
+    return frame;
+}
 
-    auto* button = new QToolButton(frame);
+QToolButton* TfMdiChild::makeSupportButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("cpbLogSis"));
     button->setIcon(supportIcon());
     button->setAutoRaise(true);
@@ -208,10 +214,9 @@ QMdiSubWindow* TfMdiChild::addToMdiArea(QMdiArea* area) {
     connect(button, &QToolButton::clicked, this, &TfMdiChild::cpbLogSisClick);
     cpbLogSis_ = button;
     // Factories join the menu after windows may already be open.
-    connect(&SupportMenuRegistry::notifier(), &SupportMenuRegistryNotifier::changed, this,
-            &TfMdiChild::updateSupportButton);
-    placeSupportButton();
-    return frame;
+    connect(&SupportMenuRegistry::notifier(), &SupportMenuRegistryNotifier::changed, button,
+            [this] { updateSupportButton(); });
+    return button;
 }
 
 void TfMdiChild::placeSupportButton() {
@@ -240,12 +245,12 @@ void TfMdiChild::placeSupportButton() {
 }
 
 void TfMdiChild::updateSupportButton() {
-    QMdiSubWindow* frame = subWindow();
+    QWidget* frame = frame_.data();
     if (cpbLogSis_ == nullptr || frame == nullptr)
         return;
     // A button whose menu would pop up empty looks broken: clicking it does nothing.
     supportMenu_->updateVisibility(currentUserName());
-    cpbLogSis_->setVisible(!frame->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+    cpbLogSis_->setVisible(!supportButtonHidden_ && !frame->windowFlags().testFlag(Qt::FramelessWindowHint) &&
                            supportMenu_->hasVisibleEntries());
 }
 
@@ -261,12 +266,21 @@ int TfMdiChild::ShowModal() {
     const QSize designed = size();
     auto* layout = new QVBoxLayout(&host);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(this);
-    host.resize(designed);
+    layout->setSpacing(0);
+    auto* supportRow = new QHBoxLayout;
+    supportRow->setContentsMargins(0, 0, 2, 0);
+    supportRow->addStretch(1);
+    QToolButton* support = makeSupportButton(&host);
+    support->setIconSize(QSize(14, 14));
+    supportRow->addWidget(support);
+    layout->addLayout(supportRow);
+    layout->addWidget(this, 1);
 
     shownModal_ = true;
     modalResult_ = mrNone;
     frame_ = &host;
+    updateSupportButton();
+    host.resize(designed + QSize(0, support->isVisibleTo(&host) ? support->sizeHint().height() : 0));
     setVisible(true);
     host.exec();
 

@@ -81,6 +81,8 @@ public:
 
     // Shows the window modally in a dialog without a minimise button and returns the modal
     // result (mrCancel when closed without one). The caller still owns the window afterwards.
+    // The dialog's title bar belongs to the window manager: the support button sits in a thin
+    // row at the top right of the dialog instead.
     virtual int ShowModal();
     int modalResult() const { return modalResult_; }
     // A result other than mrNone ends the modal show.
@@ -105,6 +107,8 @@ public:
     QMenu* prepareSupportMenu();
     SupportMenu* supportMenu() const { return supportMenu_; }
     void cpbLogSisClick();
+    // A window that is itself reached from the support menu may go without the button.
+    void setSupportButtonHidden(bool hidden) { supportButtonHidden_ = hidden; }
 
 protected:
     virtual void FormShow();
@@ -121,6 +125,7 @@ private:
     void runCloseHandler(QCloseEvent* event);
     bool handleEnter(QWidget* focused);
     bool filterFrameEvent(QEvent* event);
+    QToolButton* makeSupportButton(QWidget* parent);
     void placeSupportButton();
     void updateSupportButton();
     void dropBar();
@@ -137,6 +142,7 @@ private:
     int tag_ = 0;
     int modalResult_ = mrNone;
     bool shownModal_ = false;
+    bool supportButtonHidden_ = false;
     bool hidingToBar_ = false;
     bool suppressShowHandler_ = false;
     bool frameClosing_ = false;

@@ -540,6 +540,43 @@ private slots:
         QCOMPARE(form.edText->text(), QStringLiteral("kept"));
     }
 
+    // A window shown modally offers the support menu too (its host dialog's title bar belongs to
+    // the window manager, so the button sits at the dialog's top right), unless it hides it.
+    void modalShowHasTheSupportButton_data() {
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("shown") << false;
+        QTest::newRow("hidden by the window") << true;
+    }
+
+    void modalShowHasTheSupportButton() {
+        QFETCH(bool, hidden);
+        SupportMenuRegistry::registerFactory(SupportWindow::ChangeLog,
+                                             [](QWidget*, const QStringList&) { return std::unique_ptr<QWidget>(); });
+        auto* owner = openChild<SimpleForm>(QStringLiteral("Dona"));
+        SimpleForm form(owner, QStringLiteral("Modal"));
+        form.setSupportButtonHidden(hidden);
+        bool visible = !hidden;
+        bool aboveTheWindow = false;
+        QStringList entries;
+        QTimer::singleShot(0, &form, [&] {
+            auto* button = form.window()->findChild<QToolButton*>(QStringLiteral("cpbLogSis"));
+            visible = button != nullptr && button->isVisible();
+            if (button) {
+                aboveTheWindow = button->mapTo(form.window(), QPoint(0, button->height())).y() <=
+                                 form.mapTo(form.window(), QPoint(0, 0)).y();
+                entries = visibleCaptions(form.prepareSupportMenu());
+            }
+            form.close();
+        });
+        form.ShowModal();
+        SupportMenuRegistry::clear();
+        QCOMPARE(visible, !hidden);
+        if (!hidden) {
+            QVERIFY(aboveTheWindow); // covers nothing of the window
+            QCOMPARE(entries, QStringList({QStringLiteral("Log de Alterações")}));
+        }
+    }
+
     void filialPreenchida_data() {
         QTest::addColumn<QStringList>("branches");
         QTest::addColumn<QString>("branchEditText");
