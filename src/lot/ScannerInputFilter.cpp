@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -48,8 +49,11 @@ bool ScannerInputFilter::lotWindowActive() const {
 bool ScannerInputFilter::inScope(QWidget* widget) const {
     if (!window_ || !window_->isVisible() || !lotWindowActive())
         return false;
+    // Over a dialog with text of its own (a file name, a search, a message to send) the keys
+    // are the operator's, whatever their speed: only a message box, where nobody types, reads
+    // a scan for the lot.
     if (QWidget* modal = QApplication::activeModalWidget())
-        return modal == widget || modal->isAncestorOf(widget);
+        return qobject_cast<QMessageBox*>(modal) != nullptr && (modal == widget || modal->isAncestorOf(widget));
     QWidget* top = window_->window();
     return widget == top || top->isAncestorOf(widget);
 }

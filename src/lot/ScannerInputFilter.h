@@ -14,12 +14,13 @@ class QWidget;
 
 // Keeps a scanner's codes out of the wrong control. Scanners type a code a few milliseconds per
 // character and end it with Enter; people type far slower. Installed on the application, it
-// watches the keys meant for the lot window (or for a dialog open over it) while the barcode
-// field does not have the focus: a fast run of at least `minLength` characters ended by Enter
+// watches the keys meant for the lot window's own controls (or for a message box open over it)
+// while the barcode field does not have the focus; keys for any other dialog (a file dialog, a
+// search, the e-mail window) are left alone: a fast run of at least `minLength` characters ended by Enter
 // is a scan and goes to `scan` instead of the control; a fast run that stops without Enter is
 // dropped and reported to `incomplete`, never half-scanned; anything slower is typing and
 // reaches its control unchanged (held back at most `keyGapMs` to tell the two apart). A scan
-// read while a dialog is open waits until it is closed. When a dialog closes, the window is
+// read while a message box is open waits until it is closed. When a dialog closes, the window is
 // activated again and the barcode field gets the focus, also without a window manager.
 class ScannerInputFilter : public QObject {
     Q_OBJECT

@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -218,29 +221,56 @@ private slots:
         QVERIFY(s.boxes.boxes().isEmpty());
     }
 
-    // A scan read while a dialog is open goes neither into the dialog nor into the lot under
-    // it; it is read once the dialog closes, and the barcode field has the focus again.
+    // A scan read while a message box is open goes neither into the box nor into the lot under
+    // it; it is read once the box closes, and the barcode field has the focus again. A dialog
+    // with text of its own keeps every key, fast or slow: they are the operator's.
+    void burstWhileADialogIsOpen_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("typed"); // what the dialog's focused edit holds ("" without one)
+        QTest::addColumn<int>("boxesAfter");
+        QTest::newRow("message box: read after it") << "message" << "" << 1;
+        QTest::newRow("lot search: its own field") << "search" << "1005" << 0;
+        QTest::newRow("file dialog: the file name") << "file" << "1005" << 0;
+    }
     void burstWhileADialogIsOpen() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, typed);
+        QFETCH(int, boxesAfter);
         Station s(Scanner);
         s.open();
         s.useFakeClock();
         s.child<QPushButton>("btnNovo")->click();
         QString typedInDialog = QStringLiteral("-");
         int boxesInDialog = -1;
-        ModalWatcher watcher([&](QWidget* dialog) {
-            s.type(QStringLiteral("1005"), 2, true);
-            auto* number = dialog->findChild<QLineEdit*>(QStringLiteral("edNumLotePesq"));
-            typedInDialog = number ? number->text() : QStringLiteral("?");
+        ModalWatcher watcher([&](QWidget* modal) {
+            // Keys go where the focus is: into the dialog once it has taken it.
+            QTRY_VERIFY(modal->isAncestorOf(QApplication::focusWidget()));
+            s.type(QStringLiteral("1005"), 2, false);
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            typedInDialog = edit ? edit->text() : QString();
+            s.now += 2;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             boxesInDialog = s.data().BoxCount();
         });
         s.child<QWidget>("edCodBar")->setFocus();
-        QTest::keyClick(s.child<QWidget>("edCodBar"), Qt::Key_F2);
+        if (dialog == QLatin1String("search")) {
+            QTest::keyClick(s.child<QWidget>("edCodBar"), Qt::Key_F2);
+        } else if (dialog == QLatin1String("file")) {
+            QFileDialog files(s.window, QStringLiteral("Exportar grade"));
+            files.setOption(QFileDialog::DontUseNativeDialog);
+            files.exec();
+        } else {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Informação"), QStringLiteral("Lote gravado"),
+                            QMessageBox::Ok, s.window);
+            box.exec();
+        }
         QVERIFY(watcher.seen);
-        QCOMPARE(typedInDialog, QString());
+        QCOMPARE(typedInDialog, typed);
         QCOMPARE(boxesInDialog, 0);
-        QTRY_COMPARE(s.data().BoxCount(), 1);
-        QCOMPARE(s.lastLog("COD_BARRAS"), QStringLiteral("1005"));
         QTRY_VERIFY(s.child<QWidget>("edCodBar")->hasFocus());
+        QTest::qWait(150); // a held code would be let go by now
+        QCOMPARE(s.data().BoxCount(), boxesAfter);
+        QCOMPARE(s.lastLog("COD_BARRAS"), boxesAfter ? QStringLiteral("1005") : QString());
     }
 
     // Whatever had the focus before a dialog, the barcode field has it after.
@@ -449,6 +479,30 @@ private slots:
         QVERIFY(csv.readAll().contains("P1 / V1 / M1;2;2"));
         QVERIFY(!panel->ExportTo(dir.filePath(QStringLiteral("nao/existe/grade.csv"))));
         QCOMPARE(s.boxes.boxes().last().kind, MessageKind::Error);
+    }
+
+    // A long product name is elided so every size and the totals show without scrolling.
+    void sizePanelShowsEverySize() {
+        Station s(QStringLiteral("Grade=S\n"));
+        for (int size = 33; size <= 44; ++size) {
+            TestBox box(2000 + size);
+            box.marca = QStringLiteral("MARCA DE UM CLIENTE COM NOME MUITO COMPRIDO %1").arg(size % 2);
+            box.tam = QString::number(size);
+            s.site.addBox(box);
+        }
+        s.open();
+        auto* panel = s.child<SizeMatrixPanel>("dbgGradeLote");
+        s.child<QPushButton>("btnNovo")->click();
+        for (int size = 33; size <= 44; ++size)
+            s.scan(QString::number(2000 + size));
+        QCOMPARE(panel->model()->columnCount(), 14); // product, 12 sizes, total
+        const int last = panel->model()->columnCount() - 1;
+        QTRY_VERIFY2(panel->columnViewportPosition(last) + panel->columnWidth(last) <= panel->viewport()->width(),
+                     qPrintable(QStringLiteral("panel %1 px, product column %2 px")
+                                    .arg(panel->viewport()->width())
+                                    .arg(panel->columnWidth(0))));
+        QCOMPARE(panel->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(panel->columnWidth(0) >= SizeMatrixPanel::kMinimumProductWidth);
     }
 
     // Without the section nothing is journaled and nothing is asked.
