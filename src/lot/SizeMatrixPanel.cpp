@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScrollBar>
 
 SizeMatrixPanel::SizeMatrixPanel(LotSizeMatrix& matrix, QWidget* parent) : QTableView(parent), matrix_(matrix) {
     setObjectName(QStringLiteral("dbgGradeLote"));
@@ -19,10 +20,56 @@ SizeMatrixPanel::SizeMatrixPanel(LotSizeMatrix& matrix, QWidget* parent) : QTabl
     setAlternatingRowColors(true);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setDefaultSectionSize(34);
+    // Sizes are two digits and counts rarely more than three: narrow columns leave the room.
+    horizontalHeader()->setDefaultSectionSize(qMax(26, fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8));
     horizontalHeader()->setMinimumSectionSize(24);
-    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The sizes and totals are what the operator reads: the product column takes what they
+    // leave and elides its text, rather than pushing them behind a scroll bar.
+    setTextElideMode(Qt::ElideRight);
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
     setMinimumWidth(260);
+    connect(&matrix_, &QAbstractItemModel::modelReset, this, &SizeMatrixPanel::fitProductColumn,
+            Qt::QueuedConnection);
+    connect(&matrix_, &QAbstractItemModel::layoutChanged, this, &SizeMatrixPanel::fitProductColumn,
+            Qt::QueuedConnection);
+    connect(&matrix_, &QAbstractItemModel::columnsInserted, this, &SizeMatrixPanel::fitProductColumn,
+            Qt::QueuedConnection);
+    connect(&matrix_, &QAbstractItemModel::columnsRemoved, this, &SizeMatrixPanel::fitProductColumn,
+            Qt::QueuedConnection);
+    connect(&matrix_, &QAbstractItemModel::rowsInserted, this, &SizeMatrixPanel::fitProductColumn,
+            Qt::QueuedConnection);
+    fitProductColumn();
+}
+
+int SizeMatrixPanel::sizeColumnsWidth() const {
+    int width = 0;
+    for (int column = 1; column < matrix_.columnCount(); ++column)
+        width += columnWidth(column);
+    return width;
+}
+
+void SizeMatrixPanel::fitProductColumn() {
+    const int columns = matrix_.columnCount();
+    if (columns == 0)
+        return;
+    if (columns != hintedColumns_) {
+        hintedColumns_ = columns;
+        updateGeometry(); // the window gives the panel room for the sizes it now has
+    }
+    const int wanted = qMax(sizeHintForColumn(0), horizontalHeader()->sectionSizeHint(0));
+    const int available = viewport()->width() - sizeColumnsWidth();
+    setColumnWidth(0, qMax(kMinimumProductWidth, qMin(wanted, available)));
+}
+
+QSize SizeMatrixPanel::sizeHint() const {
+    const int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + kPreferredProductWidth +
+                      sizeColumnsWidth();
+    return {qMax(minimumWidth(), width), QTableView::sizeHint().height()};
+}
+
+void SizeMatrixPanel::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitProductColumn();
 }
 
 void SizeMatrixPanel::contextMenuEvent(QContextMenuEvent* event) {
