@@ -30,6 +30,8 @@ void PrintLot(QWidget* form, TLoteCxUnitData& data, const std::function<void(Tdm
     report.setMainDataSet(data.cdsLoteCxUnit());
     report.Title = QStringLiteral("LOTE DE CAIXA UNITÁRIA");
     report.FormName = QStringLiteral("frmLoteCxUnit");
+    if (data.IsLotOpen())
+        report.ExportNameSuffix = QStringLiteral("Lote %1").arg(data.LotNumber(), 4, 10, QLatin1Char('0'));
     if (configure)
         configure(report);
     report.Print();

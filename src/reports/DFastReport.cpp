@@ -114,6 +114,7 @@ bool TdmFastReport::LoadTemplate(int code, const QString& fileName) {
     }
     engine_->setTemplate(report);
     templateOrder_ = code > 0 ? content->order : templateOrder_;
+    templateDescription_ = content->description;
     return true;
 }
 
@@ -193,6 +194,8 @@ void TdmFastReport::ShowPreview() {
     } release{*engine_};
     qv::report::ReportPreview preview(*engine_, owner_);
     preview.setPdfEmbedFonts(embedPdfFonts_);
+    if (!templateDescription_.trimmed().isEmpty() || !ExportNameSuffix.trimmed().isEmpty())
+        preview.setExportFileName(ExportFileName(templateDescription_, ExportNameSuffix));
     QAction* email = preview.exportMenu()->addAction(QStringLiteral("E-mail..."));
     email->setObjectName(QStringLiteral("actExport_email"));
     connect(email, &QAction::triggered, &preview, [this, &preview] {
@@ -205,12 +208,29 @@ void TdmFastReport::ShowPreview() {
     preview.showReport();
 }
 
+QString TdmFastReport::ExportFileName(const QString& description, const QString& suffix) {
+    QStringList parts;
+    for (const QString& part : {description, suffix}) {
+        // What the recipient sees as the attachment's name; never a path of its own.
+        QString clean;
+        for (const QChar c : part)
+            clean += (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QChar(u'_') : c;
+        clean = clean.simplified();
+        while (clean.startsWith(QLatin1Char('.')))
+            clean.remove(0, 1);
+        if (!clean.isEmpty())
+            parts << clean.left(100);
+    }
+    return parts.isEmpty() ? QStringLiteral("export") : parts.join(QStringLiteral(" - "));
+}
+
 ReportEmailExport TdmFastReport::ExportForEmail(const qv::report::ReportDocument& document) {
     const QString folder = QDir(sistema_.programFolder()).filePath(QStringLiteral("Email"));
     QDir().mkpath(folder);
     ReportEmailExport message;
-    message.pdfPath = QDir(folder).filePath(QStringLiteral("export.pdf"));
-    message.htmlPath = QDir(folder).filePath(QStringLiteral("export.html"));
+    const QString name = ExportFileName(templateDescription_, ExportNameSuffix);
+    message.pdfPath = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    message.htmlPath = QDir(folder).filePath(name + QStringLiteral(".html"));
     qv::report::PdfExporter pdf;
     pdf.setEmbedFonts(embedPdfFonts_);
     pdf.exportDocument(document, message.pdfPath);

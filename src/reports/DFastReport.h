@@ -42,6 +42,9 @@ public:
     void setMainDataSet(ClientDataSet* dataSet);
     QString Title;
     QString FormName;
+    // Added to the exported file's name after the template's description (the lot screen puts
+    // its lot number here), so the attachment says what it holds.
+    QString ExportNameSuffix;
     int ReportCode() const { return reportCode_; }
 
     // The print loop.
@@ -60,8 +63,11 @@ public:
     // The preview's e-mail export: PDF and HTML into "Email/" of the program folder, then the
     // standard e-mail window or the desktop's mail client.
     void EmailExportSendMail(const qv::report::ReportDocument& document);
-    // Writes export.pdf and export.html; the paths in the returned export.
+    // Writes the PDF and the HTML, named by ExportFileName; the paths in the returned export.
     ReportEmailExport ExportForEmail(const qv::report::ReportDocument& document);
+    // "<description> - <suffix>" without characters a file name cannot hold (either part may be
+    // missing); "export" when both are empty.
+    static QString ExportFileName(const QString& description, const QString& suffix);
 
     // Shows the loaded report; the standard preview unless replaced (a caller that exports
     // without showing, or a test that closes the preview itself).
@@ -101,6 +107,7 @@ private:
     bool embedPdfFonts_ = false;
     QString startingMainOrder_;
     QString templateOrder_;
+    QString templateDescription_;
     QString mainOrder_;
     ShowReportFunction showReport_;
 };

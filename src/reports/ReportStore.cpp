@@ -105,7 +105,7 @@ int TReportStore::OpenTemplates(const QString& formName) {
 std::optional<TReportStore::Content> TReportStore::LoadContent(int code, const QString& fileName) {
     sqlReport_->close();
     sqlReport_->clearParams();
-    QStringList lines{QStringLiteral("select ARQUIVO_RP, ORDEM_RP from REPORTS")};
+    QStringList lines{QStringLiteral("select ARQUIVO_RP, ORDEM_RP, DESCRICAO_RP from REPORTS")};
     if (code > 0) {
         lines << QStringLiteral("where CODIGO_RP=:CODIGO");
         sqlReport_->setSqlLines(lines);
@@ -119,7 +119,8 @@ std::optional<TReportStore::Content> TReportStore::LoadContent(int code, const Q
     std::optional<Content> content;
     if (!sqlReport_->eof())
         content = Content{sqlReport_->value(QStringLiteral("ARQUIVO_RP")).toByteArray(),
-                          sqlReport_->value(QStringLiteral("ORDEM_RP")).toString()};
+                          sqlReport_->value(QStringLiteral("ORDEM_RP")).toString(),
+                          sqlReport_->value(QStringLiteral("DESCRICAO_RP")).toString()};
     sqlReport_->close();
     return content;
 }

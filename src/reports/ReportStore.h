@@ -21,8 +21,9 @@ class TReportStore : public QObject {
 
 public:
     struct Content {
-        QByteArray file; // ARQUIVO_RP
-        QString order;   // ORDEM_RP
+        QByteArray file;     // ARQUIVO_RP
+        QString order;       // ORDEM_RP
+        QString description; // DESCRICAO_RP
     };
 
     explicit TReportStore(QObject* parent = nullptr);

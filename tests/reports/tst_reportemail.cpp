@@ -112,6 +112,39 @@ private slots:
                                     QStringLiteral("--attach"), pdf}));
     }
 
+    // The attachment says what it holds: the template's description and what the screen adds.
+    void exportNamedAfterTheTemplate_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("description and lot") << QStringLiteral("Lote de Caixas") << QStringLiteral("Lote 0006")
+                                             << QStringLiteral("Lote de Caixas - Lote 0006");
+        QTest::newRow("description alone") << QStringLiteral("Resumo por tamanho") << QString()
+                                           << QStringLiteral("Resumo por tamanho");
+        QTest::newRow("no path of its own") << QStringLiteral("../Notas: 1/2 *  \"x\"") << QString()
+                                            << QStringLiteral("_Notas_ 1_2 _ _x_");
+        QTest::newRow("nothing to name it by") << QStringLiteral("  ") << QString() << QStringLiteral("export");
+    }
+    void exportNamedAfterTheTemplate() {
+        QFETCH(QString, description);
+        QFETCH(QString, suffix);
+        QFETCH(QString, name);
+        ReportManagerSite::Template stored;
+        stored.code = 41;
+        stored.description = description;
+        stored.xml = report;
+        site_->addTemplate(stored);
+        QWidget screen;
+        TdmFastReport manager(*site_->sistema, &screen);
+        QVERIFY(manager.LoadTemplate(41));
+        manager.ExportNameSuffix = suffix;
+        const ReportEmailExport message = manager.ExportForEmail(document_);
+        const QString folder = site_->folder.filePath(QStringLiteral("Email"));
+        QCOMPARE(message.pdfPath, folder + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+        QCOMPARE(message.htmlPath, folder + QLatin1Char('/') + name + QStringLiteral(".html"));
+        QVERIFY(pdfText(message.pdfPath).contains(QStringLiteral("Relatório de caixas linha 2")));
+    }
+
     // The program blocks the termination signals in every thread; the mail client it starts
     // must get them back, or a logout would leave it running. The stub is Python because a
     // POSIX shell would reset the mask itself and hide the fault.

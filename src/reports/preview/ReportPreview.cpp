@@ -354,7 +354,7 @@ void ReportPreview::chooseExport(int index) {
     auto exporters = standardExporters();
     ReportExporter& e = *exporters[index];
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Exportar"), QStringLiteral("Relatorio.") + e.fileExtension(),
+        this, QStringLiteral("Exportar"), exportFileName_ + QLatin1Char('.') + e.fileExtension(),
         QStringLiteral("%1 (*.%2)").arg(e.formatName(), e.fileExtension()), nullptr,
         QFileDialog::DontConfirmOverwrite);
     if (file.isEmpty())

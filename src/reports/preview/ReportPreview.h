@@ -57,6 +57,8 @@ public:
     QMenu* exportMenu() const { return exportMenu_; }
     QAction* editAction() const { return editAction_; }
     void setPdfEmbedFonts(bool on) { embedFonts_ = on; }
+    // The name the export dialog proposes, without extension ("Relatorio" unless set).
+    void setExportFileName(const QString& name) { exportFileName_ = name; }
     QPrinter& printer();
     // Prints pages from..to (0-based) on a printer already set up; false when it cannot start.
     bool printPages(QPrinter& printer, int from, int to);
@@ -91,6 +93,7 @@ private:
     bool laying_ = false;
     bool closed_ = false;
     bool embedFonts_ = false;
+    QString exportFileName_ = QStringLiteral("Relatorio");
     int findPage_ = -1;
     int findItem_ = -1;
     QString findText_;
