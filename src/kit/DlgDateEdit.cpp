@@ -47,6 +47,12 @@ void DlgDateEdit::keyPressEvent(QKeyEvent* event) {
     QDateEdit::keyPressEvent(event);
 }
 
+bool DlgDateEdit::focusNextPrevChild(bool next) {
+    if (isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    return QDateEdit::focusNextPrevChild(next);
+}
+
 void DlgDateEdit::mousePressEvent(QMouseEvent* event) {
     // The calendar of an empty field opens on today, not on the marker.
     if (isEmpty() && event->button() == Qt::LeftButton) {

@@ -20,6 +20,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // An empty field has no day, month or year to step through: Tab leaves it (stepping the
+    // sections of the blank text kept the focus in the field for good).
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -1,12 +1,14 @@
 // The kit's edit: barcode-reader mode and the marks screens put on it.
 
 #include "common/ScriptedMessages.h"
+#include "kit/DlgDateEdit.h"
 #include "kit/uMDEdit.h"
 #include "utils/QvError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -43,6 +45,8 @@ private slots:
     void failingKeyDownHandler_data();
     void failingKeyDownHandler();
     void handlesEnterMark();
+    void dateFieldTabOrder_data();
+    void dateFieldTabOrder();
 };
 
 void TstKitEdit::typingAndEnter_data() {
@@ -196,6 +200,39 @@ void TstKitEdit::handlesEnterMark() {
     QCOMPARE(edit.property("qvOwnEnter"), QVariant(true));
     edit.setHandlesEnter(false);
     QVERIFY(!edit.property("qvOwnEnter").toBool());
+}
+
+// Tab from the field before the date reaches the field after it: an empty date is left at
+// once, a filled one after its day, month and year.
+void TstKitEdit::dateFieldTabOrder_data() {
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<int>("tabsInside");
+    QTest::newRow("empty") << false << 0;
+    QTest::newRow("filled: day, month, year") << true << 2;
+}
+
+void TstKitEdit::dateFieldTabOrder() {
+    QFETCH(bool, filled);
+    QFETCH(int, tabsInside);
+    QWidget form;
+    auto* before = new QLineEdit(&form);
+    auto* date = new DlgDateEdit(&form);
+    auto* after = new QLineEdit(&form);
+    QWidget::setTabOrder(before, date);
+    QWidget::setTabOrder(date, after);
+    if (filled)
+        date->setValue(QDate(2024, 3, 15));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY(date->hasFocus());
+    for (int i = 0; i < tabsInside; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(date->hasFocus());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
 }
 
 QTEST_MAIN(TstKitEdit)
