@@ -154,7 +154,7 @@ QWidget* LotStation::CreateSizePanel(QWidget* parent) {
 QWidget* LotStation::CreateCollectorButton(QWidget* parent) {
     if (!settings_.collector)
         return nullptr;
-    auto* button = new QPushButton(QStringLiteral(" Importar Coletor"), parent);
+    auto* button = new QPushButton(QStringLiteral(" Importar &Coletor"), parent);
     button->setObjectName(QStringLiteral("btnColetor"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setMinimumSize(140, 26);
