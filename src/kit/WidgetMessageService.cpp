@@ -21,8 +21,10 @@ QMessageBox::Icon iconOf(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
-int run(QMessageBox::Icon icon, const QString& caption, const QString& text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+// The button the user pressed (Esc presses No); NoButton when the box was closed without one
+// (its close button) or its loop was ended from outside (a termination signal).
+QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     // The suite separates lines with a bare carriage return, which Qt would not break on.
     static const QRegularExpression bareCr(QStringLiteral("\\r(?!\\n)"));
     QString shown = text;
@@ -36,7 +38,10 @@ int run(QMessageBox::Icon icon, const QString& caption, const QString& text,
     // Database and server messages may contain '<'; they must read exactly as sent.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
-    return box.exec();
+    QAbstractButton* pressed = nullptr;
+    QObject::connect(&box, &QMessageBox::buttonClicked, &box, [&pressed](QAbstractButton* button) { pressed = button; });
+    box.exec();
+    return pressed ? box.standardButton(pressed) : QMessageBox::NoButton;
 }
 
 } // namespace
@@ -48,6 +53,17 @@ void WidgetMessageService::show(MessageKind kind, const QString& caption, const 
 bool WidgetMessageService::confirm(const QString& caption, const QString& text) {
     return run(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
            QMessageBox::Yes;
+}
+
+std::optional<bool> WidgetMessageService::ask(const QString& caption, const QString& text) {
+    switch (run(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        return false;
+    default:
+        return std::nullopt;
+    }
 }
 
 void InstallWidgetMessageService() {

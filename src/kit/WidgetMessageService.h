@@ -9,6 +9,7 @@ class WidgetMessageService final : public MessageService {
 public:
     void show(MessageKind kind, const QString& caption, const QString& text) override;
     bool confirm(const QString& caption, const QString& text) override;
+    std::optional<bool> ask(const QString& caption, const QString& text) override;
 };
 
 // Installs one process-wide WidgetMessageService; called once at start-up.

@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataSetRoutines.h"
+#include "data/DeltaRecord.h"
 #include "data/Provider.h"
 #include "data/SqlQuery.h"
 #include "lot/LotScanValidator.h"
@@ -134,6 +135,36 @@ void LotDocument::Start(int lotNumber, const QDateTime& date, const QString& use
 
 bool LotDocument::IsLotOpen() const {
     return RecordCountOf(cdsLoteCxUnit_) > 0;
+}
+
+bool LotDocument::IsNewLot() const {
+    if (!IsLotOpen())
+        return false;
+    for (const DeltaRecord& change : cdsLoteCxUnit_->delta()) {
+        if (change.kind() == DeltaRecord::Kind::Insert)
+            return true;
+    }
+    return false;
+}
+
+void LotDocument::Renumber(int lotNumber) {
+    ClientDataSet& lot = *cdsLoteCxUnit_;
+    if (lot.state() == ClientDataSet::State::Browse)
+        lot.edit();
+    lot.setValue(QStringLiteral("ID_CL"), lotNumber);
+    lot.post();
+    ClientDataSet& items = *cdsLoteCxUnitItens_;
+    const int current = items.currentRow();
+    items.disableControls();
+    const int lotField = items.fieldIndex(QStringLiteral("ID_LOTE_CODCXUNIT_LI"));
+    for (int row = 0; row < RecordCountOf(items); ++row) {
+        items.moveTo(row);
+        items.edit();
+        items.setValue(lotField, lotNumber);
+        items.post();
+    }
+    items.moveTo(current);
+    items.enableControls();
 }
 
 int LotDocument::LotNumber() const {

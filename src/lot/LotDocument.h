@@ -42,7 +42,11 @@ public:
     void Start(int lotNumber, const QDateTime& date, const QString& userName);
 
     bool IsLotOpen() const;
+    // A lot started here and not stored yet (its row is a pending insert).
+    bool IsNewLot() const;
     int LotNumber() const;      // 0 when none is open
+    // Gives a new lot, and each of its boxes, another number.
+    void Renumber(int lotNumber);
     QDateTime LotDate() const;  // DATA_CL
     QString Description() const;
     // The first character of the text the WIN1252 column cannot hold, or an empty text.

@@ -48,7 +48,8 @@ bool decode(const QByteArray& line, JournalRecord& record) {
     if (!ok || stored != checksum(payload))
         return false;
     const QList<QByteArray> parts = payload.split(Separator);
-    if (parts.size() != 5 || parts.at(0).size() != 1)
+    // A sixth field (the lot's date) is written only where there is one.
+    if ((parts.size() != 5 && parts.size() != 6) || parts.at(0).size() != 1)
         return false;
     const char kind = parts.at(0).at(0);
     switch (kind) {
@@ -57,6 +58,7 @@ bool decode(const QByteArray& line, JournalRecord& record) {
     case 'A':
     case 'R':
     case 'D':
+    case 'L':
         break;
     default:
         return false;
@@ -66,6 +68,11 @@ bool decode(const QByteArray& line, JournalRecord& record) {
     record.code = parts.at(2).toLongLong();
     record.time = parts.at(3).isEmpty() ? QDateTime() : QDateTime::fromString(QString::fromLatin1(parts.at(3)), Qt::ISODateWithMs);
     record.text = unescaped(parts.at(4));
+    if (parts.size() == 6) {
+        record.lotDate = QDateTime::fromString(QString::fromLatin1(parts.at(5)), Qt::ISODateWithMs);
+        if (!record.lotDate.isValid())
+            return false;
+    }
     return true;
 }
 
@@ -80,20 +87,26 @@ bool JournalContents::hasUnsavedWork() const {
     return false;
 }
 
-int JournalContents::lot() const {
+bool JournalContents::damaged() const {
+    return damagedLines > 0 || droppedLines > 0 || !readError.isEmpty() || (droppedBytes > 0 && records.isEmpty());
+}
+
+const JournalRecord* JournalContents::head() const {
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
         if (it->kind == JournalRecord::Kind::NewLot || it->kind == JournalRecord::Kind::OpenLot)
-            return it->lot;
+            return &*it;
     }
-    return 0;
+    return nullptr;
+}
+
+int JournalContents::lot() const {
+    const JournalRecord* record = head();
+    return record ? record->lot : 0;
 }
 
 QDateTime JournalContents::since() const {
-    for (auto it = records.crbegin(); it != records.crend(); ++it) {
-        if (it->kind == JournalRecord::Kind::NewLot || it->kind == JournalRecord::Kind::OpenLot)
-            return it->time;
-    }
-    return {};
+    const JournalRecord* record = head();
+    return record ? record->time : QDateTime();
 }
 
 int JournalContents::netBoxes() const {
@@ -118,27 +131,61 @@ QByteArray LotJournal::Encode(const JournalRecord& record) {
     payload.append(QByteArray::number(record.code)).append(Separator);
     payload.append(timeText(record.time)).append(Separator);
     payload.append(escaped(record.text));
+    if (record.lotDate.isValid())
+        payload.append(Separator).append(timeText(record.lotDate));
     return QByteArray::number(checksum(payload), 16).rightJustified(8, '0') + ' ' + payload;
 }
 
 JournalContents LotJournal::Read(const QString& path) {
     JournalContents contents;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists())
         return contents;
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        contents.readError = info.isDir() ? QStringLiteral("%1 é uma pasta, não um arquivo").arg(QDir::toNativeSeparators(path))
+                                          : file.errorString();
+        return contents;
+    }
     const QByteArray bytes = file.readAll();
+    // Every line carries its own checksum: a damaged line is skipped and counted, and the intact
+    // records after it are kept. What follows the last intact record is the damaged end.
     qsizetype start = 0;
+    qsizetype intactEnd = 0;
+    int damagedSinceIntact = 0;
     while (start < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', start);
-        JournalRecord record;
         // A line without its newline was cut short, whatever its checksum says.
-        if (end < 0 || !decode(bytes.mid(start, end - start), record))
+        if (end < 0)
             break;
-        contents.records.append(record);
+        JournalRecord record;
+        if (decode(bytes.mid(start, end - start), record)) {
+            contents.records.append(record);
+            contents.damagedLines += damagedSinceIntact;
+            damagedSinceIntact = 0;
+            intactEnd = end + 1;
+        } else {
+            ++damagedSinceIntact;
+        }
         start = end + 1;
     }
-    contents.droppedBytes = bytes.size() - start;
+    contents.droppedBytes = bytes.size() - intactEnd;
+    contents.droppedLines = damagedSinceIntact;
     return contents;
+}
+
+QString LotJournal::Problem(const QString& path) {
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (info.isDir())
+        return QStringLiteral("%1 é uma pasta, não um arquivo.").arg(shown);
+    if (!QDir().mkpath(info.absolutePath()))
+        return QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(info.absolutePath()));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QStringLiteral("Não foi possível gravar em %1: %2.").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
+    return {};
 }
 
 void LotJournal::open() {

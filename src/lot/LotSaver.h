@@ -23,6 +23,10 @@ struct SaveOutcome {
     Result result = Result::NoBoxes;
     QList<qint64> conflicts;
     QList<qint64> vanished; // boxes no longer in the register
+    // The number the lot had when another lot was found holding it (0 when not); the lot then
+    // took the next free number, `lot`.
+    int renumberedFrom = 0;
+    int lot = 0;
 
     bool stored() const { return result == Result::Stored; }
 };

@@ -9,6 +9,7 @@
 #include "lot/SizeMatrixPanel.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressDialog>
@@ -55,33 +56,79 @@ ScanResult notice(const QString& message) {
 
 } // namespace
 
+namespace {
+
+QString lotText(int lot) { return LotTexts::LotNumberText(lot); }
+
+// What a damaged journal lost, for the question or the notice.
+QString damageText(const JournalContents& contents) {
+    QStringList parts;
+    if (contents.damagedLines > 0)
+        parts << QStringLiteral("%1 linha(s) danificada(s) do diário foram ignoradas; as demais foram lidas.")
+                     .arg(contents.damagedLines);
+    if (contents.droppedBytes > 0)
+        parts << QStringLiteral("O fim do diário estava danificado: %1 byte(s) descartado(s).").arg(contents.droppedBytes);
+    return parts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void LotStation::OfferJournalRestore() {
     if (restoreOffered_ || !data_.journal())
         return;
     restoreOffered_ = true;
     LotJournal& journal = *data_.journal();
     const JournalContents contents = LotJournal::Read(journal.path());
+    // A number shown for a new lot is never shown again, whatever becomes of the journal.
+    if (const JournalRecord* head = contents.head(); head && head->kind == JournalRecord::Kind::NewLot)
+        data_.KeepLotNumber(head->lot);
+    if (!contents.readError.isEmpty()) {
+        // Whatever it holds stays where it is for someone to look at.
+        ShowWarning(QStringLiteral("O diário da estação não pôde ser lido (%1). Se havia trabalho não gravado, ele não "
+                                   "foi restaurado.")
+                        .arg(contents.readError));
+        return;
+    }
     if (!contents.hasUnsavedWork() || contents.lot() == 0) {
-        if (contents.droppedBytes > 0 || !contents.records.isEmpty())
-            journal.Discard();
+        if (contents.droppedBytes == 0 && contents.records.isEmpty())
+            return;
+        journal.Discard();
+        // A write cut short after the last record lost nothing the operator saw; anything else
+        // may have been unsaved work, and the operator must know where the file went.
+        if (contents.damaged()) {
+            QString text = QStringLiteral("O diário da estação estava danificado e não pôde ser restaurado: pode haver "
+                                          "trabalho não gravado");
+            if (contents.netBoxes() > 0)
+                text += QStringLiteral(" (%1 caixa(s) legível(is))").arg(contents.netBoxes());
+            text += QStringLiteral(".\nO arquivo foi guardado em %1.").arg(QDir::toNativeSeparators(journal.discardedPath()));
+            ShowWarning(text);
+        }
         return;
     }
     QString question = QStringLiteral("Existe trabalho não gravado no lote %1: %2 caixa(s), desde %3.")
-                           .arg(contents.lot(), 4, 10, QLatin1Char('0'))
+                           .arg(lotText(contents.lot()))
                            .arg(contents.netBoxes())
                            .arg(contents.since().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    if (contents.droppedBytes > 0)
-        question += QStringLiteral("\nO fim do diário estava danificado: %1 byte(s) descartado(s).")
-                        .arg(contents.droppedBytes);
+    if (const QString damage = damageText(contents); !damage.isEmpty())
+        question += QLatin1Char('\n') + damage;
     question += QStringLiteral("\nRestaurar o lote?");
-    if (!Confirm(question)) {
+    const std::optional<bool> answer = Ask(question);
+    // No answer (the box closed, or a shutdown ended it): the journal is offered again next time.
+    if (!answer.has_value())
+        return;
+    if (!*answer) {
         journal.Discard();
         return;
     }
     const TLoteCxUnitData::RestoreOutcome outcome = data_.RestoreJournal(contents);
-    QString report = QStringLiteral("Lote %1 restaurado: %2 caixa(s).")
-                         .arg(outcome.lot, 4, 10, QLatin1Char('0'))
-                         .arg(data_.BoxCount());
+    QString report;
+    if (outcome.renumberedFrom != 0)
+        report = QStringLiteral("O número %1 já pertence a outro lote gravado. O trabalho do diário foi restaurado como o "
+                                "novo lote %2: %3 caixa(s).")
+                     .arg(lotText(outcome.renumberedFrom), lotText(outcome.lot))
+                     .arg(data_.BoxCount());
+    else
+        report = QStringLiteral("Lote %1 restaurado: %2 caixa(s).").arg(lotText(outcome.lot)).arg(data_.BoxCount());
     if (outcome.refused > 0)
         report += QStringLiteral(" %1 leitura(s) recusada(s) agora; veja os Códigos Atualizados.").arg(outcome.refused);
     ShowInfo(report);

@@ -47,8 +47,11 @@ public:
     bool HandleCommand(const QString& text);
 
     // When the journal holds unsaved work: asks whether to restore it (which lot, how many
-    // boxes, since when, bytes lost at a damaged end); Yes rebuilds the lot and tells what came
-    // back, No puts the journal aside. Runs once, when the window is first shown.
+    // boxes, since when, damaged lines skipped, bytes lost at a damaged end); Yes rebuilds the
+    // lot and tells what came back (and the new number when another lot holds its number), No
+    // puts the journal aside, no answer (the box closed, a shutdown) leaves it for the next
+    // start. A journal that cannot be restored is put aside with a word saying where, unless
+    // all it lost was a write cut short. Runs once, when the window is first shown.
     void OfferJournalRestore();
 
 private:

@@ -31,6 +31,13 @@ QString LotNumberDigitsOnly() {
     return QStringLiteral("O número do lote deve conter somente dígitos.");
 }
 
+QString LotNumberText(int lot) { return QStringLiteral("%1").arg(lot, 4, 10, QLatin1Char('0')); }
+
+QString RenumberedAtSave(int from, int to) {
+    return QStringLiteral("O número %1 já pertence a outro lote gravado. Este lote foi gravado com o número %2.")
+        .arg(LotNumberText(from), LotNumberText(to));
+}
+
 QList<Notice> SaveNotices(const SaveOutcome& outcome) {
     using Kind = Notice::Kind;
     switch (outcome.result) {
@@ -49,6 +56,8 @@ QList<Notice> SaveNotices(const SaveOutcome& outcome) {
         break;
     }
     QList<Notice> notices;
+    if (outcome.renumberedFrom != 0)
+        notices.append({Kind::Warning, RenumberedAtSave(outcome.renumberedFrom, outcome.lot)});
     if (!outcome.vanished.isEmpty())
         notices.append({Kind::Warning,
                         QStringLiteral("Caixas que não existem mais no cadastro: %1. Ficaram no lote sem baixa.")

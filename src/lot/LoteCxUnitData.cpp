@@ -7,6 +7,7 @@
 #include "data/SqlConnection.h"
 #include "lot/LotDocument.h"
 #include "lot/LotJournal.h"
+#include "lot/LotNumbers.h"
 #include "lot/LotScanValidator.h"
 #include "lot/LotSearch.h"
 #include "lot/LotSizeMatrix.h"
@@ -21,6 +22,9 @@ TLoteCxUnitData::TLoteCxUnitData(TSistema& sistema, QObject* parent) : QObject(p
     summary_ = new LotSummary(this);
     BindToConnection(this, sistema_.MainConnection());
     settings_ = LotSettings::Read(sistema_);
+    // Found behind at start (a kill lost its increments), the generator is set right before any
+    // number is taken; NewLot checks again each time.
+    LotNumbers::CatchUp(connection());
 }
 
 TLoteCxUnitData::~TLoteCxUnitData() = default;
@@ -53,15 +57,15 @@ ClientDataSet* TLoteCxUnitData::cdsPesq() const { return search_->cdsPesq(); }
 void TLoteCxUnitData::OpenLot(int lotNumber) {
     document_->Open(lotNumber);
     lotLoaded();
-    journalLot(false, lotNumber, QDateTime::currentDateTime());
+    journalLot(false, lotNumber, QDateTime::currentDateTime(), document_->LotDate());
     emit lotOpened(lotNumber);
 }
 
 void TLoteCxUnitData::NewLot() {
     // Number and time first: when either fails the lot on screen stays as it was.
-    const int lotNumber = sistema_.NextGeneratorValue(QStringLiteral("ID_CODCXUNIT_LOTE"));
+    const int lotNumber = LotNumbers::Next(connection());
     const QDateTime now = sistema_.ServerNow();
-    journalLot(true, lotNumber, now);
+    journalLot(true, lotNumber, now, now);
     document_->Start(lotNumber, now, sistema_.UserName());
     lotLoaded();
     emit lotOpened(lotNumber);
@@ -142,11 +146,42 @@ bool TLoteCxUnitData::ContainsBox(qint64 code) const { return document_->Contain
 // ---------------------------------------------------------------------------------------------
 // Saving
 
+bool TLoteCxUnitData::renumberIfTaken(int& renumberedFrom) {
+    if (!document_->IsNewLot() || !LotNumbers::IsStored(connection(), LotNumber()))
+        return false;
+    const int from = LotNumber();
+    const int to = LotNumbers::Next(connection());
+    // Journaled first, as every change: a restore must look for the lot under its new number.
+    if (journal_)
+        journal_->Append({JournalRecord::Kind::Renumbered, to, 0, {}, {}});
+    document_->Renumber(to);
+    if (renumberedFrom == 0)
+        renumberedFrom = from;
+    emit lotOpened(to);
+    return true;
+}
+
 SaveOutcome TLoteCxUnitData::Save() {
-    const int lotNumber = LotNumber();
-    SaveOutcome outcome = saver_->Save(connection(), settings_);
+    SaveOutcome outcome = saver_->Check(settings_);
     if (!outcome.stored())
         return outcome;
+    // A new lot never goes into a number another lot holds (a generator that went back after a
+    // kill handed it out twice): it takes the next free one and the operator is told.
+    int renumberedFrom = 0;
+    renumberIfTaken(renumberedFrom);
+    try {
+        outcome = saver_->Save(connection(), settings_);
+    } catch (const EDatabaseError&) {
+        // Stored by another station between the check and the insert: the same cure, once.
+        if (!renumberIfTaken(renumberedFrom))
+            throw;
+        outcome = saver_->Save(connection(), settings_);
+    }
+    outcome.renumberedFrom = renumberedFrom;
+    outcome.lot = LotNumber();
+    if (!outcome.stored())
+        return outcome;
+    const int lotNumber = LotNumber();
     emit lotSaved(lotNumber);
     // Reloading gives the new rows their ID_LI and write-off date, so a later removal finds the
     // stored row and a later save does not write the same boxes off again. The operator stays
@@ -158,7 +193,7 @@ SaveOutcome TLoteCxUnitData::Save() {
     document_->Load(lotNumber);
     lotLoaded();
     // The stored lot needs nothing from the journal any more; it goes on as an opened lot.
-    journalLot(false, lotNumber, QDateTime::currentDateTime());
+    journalLot(false, lotNumber, QDateTime::currentDateTime(), document_->LotDate());
     if (currentBox.isValid())
         items->locate(QStringLiteral("CODIGO_CXUNIT_LI"), currentBox);
     emit lotOpened(lotNumber);
@@ -213,18 +248,21 @@ LotSizeMatrix& TLoteCxUnitData::sizeMatrix() {
 
 void TLoteCxUnitData::SetJournal(std::unique_ptr<LotJournal> journal) { journal_ = std::move(journal); }
 
-void TLoteCxUnitData::journalLot(bool isNew, int lotNumber, const QDateTime& time) {
+void TLoteCxUnitData::journalLot(bool isNew, int lotNumber, const QDateTime& time, const QDateTime& lotDate) {
     if (!journal_)
         return;
     journal_->Reset();
     if (lotNumber != 0)
-        journal_->Append({isNew ? JournalRecord::Kind::NewLot : JournalRecord::Kind::OpenLot, lotNumber, 0, time, {}});
+        journal_->Append(
+            {isNew ? JournalRecord::Kind::NewLot : JournalRecord::Kind::OpenLot, lotNumber, 0, time, {}, lotDate});
 }
 
 void TLoteCxUnitData::journalChange(JournalRecord::Kind kind, qint64 code, const QDateTime& time, const QString& text) {
     if (journal_)
         journal_->Append({kind, LotNumber(), code, time, text});
 }
+
+void TLoteCxUnitData::KeepLotNumber(int lotNumber) { LotNumbers::Reserve(connection(), lotNumber); }
 
 TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalContents& contents) {
     RestoreOutcome outcome;
@@ -237,6 +275,17 @@ TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalCon
     if (first < 0)
         return outcome;
     const JournalRecord& head = contents.records.at(first);
+    // The number the lot went by last (a save may have given it another) and what tells it from
+    // another lot with that number: its DATA_CL (a journal from before it was kept: the start
+    // time of a new lot; for an opened lot nothing, and the number is trusted).
+    int lotNumber = head.lot;
+    for (qsizetype i = first + 1; i < contents.records.size(); ++i) {
+        if (contents.records.at(i).kind == JournalRecord::Kind::Renumbered)
+            lotNumber = contents.records.at(i).lot;
+    }
+    const QDateTime identity =
+        head.lotDate.isValid() ? head.lotDate : head.kind == JournalRecord::Kind::NewLot ? head.time : QDateTime();
+    const QDateTime lotDate = identity.isValid() ? identity : head.time;
     // The journal being restored stays whole until the restore is done: a crash in the middle
     // must find it again.
     if (journal_)
@@ -251,15 +300,24 @@ TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalCon
     } abandon{journal_.get()};
     // A lot started here may have been stored after all (a kill between the commit and the
     // journal's emptying): then it is reopened, and its boxes come back as "already in the lot".
-    document_->Open(head.lot);
+    // A stored lot of that number with another date is another lot (the generator handed the
+    // number out twice): the journal's work becomes a new lot with a number of its own.
+    document_->Open(lotNumber);
+    if (document_->IsLotOpen() && identity.isValid() && !LotNumbers::SameLotDate(document_->LotDate(), identity)) {
+        outcome.renumberedFrom = lotNumber;
+        lotNumber = LotNumbers::Next(connection());
+        document_->Open(0);
+    }
     if (document_->IsLotOpen()) {
-        journalLot(false, head.lot, head.time);
+        journalLot(false, lotNumber, head.time, document_->LotDate());
     } else {
-        journalLot(true, head.lot, head.time);
-        document_->Start(head.lot, head.time, sistema_.UserName());
+        // Not stored: it keeps its number, which the generator must not hand out again.
+        KeepLotNumber(lotNumber);
+        journalLot(true, lotNumber, lotDate, lotDate);
+        document_->Start(lotNumber, lotDate, sistema_.UserName());
     }
     lotLoaded();
-    outcome.lot = head.lot;
+    outcome.lot = lotNumber;
     for (qsizetype i = first + 1; i < contents.records.size(); ++i) {
         const JournalRecord& record = contents.records.at(i);
         switch (record.kind) {
@@ -278,13 +336,14 @@ TLoteCxUnitData::RestoreOutcome TLoteCxUnitData::RestoreJournal(const JournalCon
             break;
         case JournalRecord::Kind::NewLot:
         case JournalRecord::Kind::OpenLot:
+        case JournalRecord::Kind::Renumbered:
             break;
         }
     }
     if (journal_)
         journal_->CommitRewrite();
     abandon.done = true;
-    emit lotOpened(head.lot);
+    emit lotOpened(lotNumber);
     emit boxCountChanged(BoxCount());
     return outcome;
 }

@@ -100,7 +100,8 @@ public:
 
     // --- Saving -----------------------------------------------------------------------------
     // F4: the checks, then write-offs, lot and items in one transaction. A stored lot is
-    // reloaded (real ID_LI and write-off dates; the scan log and the current box stay).
+    // reloaded (real ID_LI and write-off dates; the scan log and the current box stay). A new
+    // lot whose number another lot holds takes the next free number (renumberedFrom).
     SaveOutcome Save();
 
     // --- Scanning ---------------------------------------------------------------------------
@@ -117,12 +118,18 @@ public:
         int lot = 0;
         int accepted = 0; // boxes back in the lot
         int refused = 0;  // boxes the decision table refused now (logged)
+        // The journal's number, when another stored lot holds it: the work became lot `lot`.
+        int renumberedFrom = 0;
     };
-    // Rebuilds the lot the records describe: the lot reopened (or started again with its number
-    // and date when it was never stored), then every box run through the decision table again
+    // Rebuilds the lot the records describe: the lot reopened when it is stored and is the same
+    // lot (its DATA_CL), started again with its number and date when it was never stored, or
+    // started with a new number when another lot holds its number; then every box run through the decision table again
     // with its scan time, removals and the description replayed. The journal is rewritten as
     // it goes.
     RestoreOutcome RestoreJournal(const JournalContents& contents);
+    // The generator will not hand out this number again (one shown for a lot the journal
+    // started, whether or not it is restored).
+    void KeepLotNumber(int lotNumber);
 
     // --- Search and summary -------------------------------------------------------------------
     void ResetSearch();
@@ -142,7 +149,8 @@ signals:
 private:
     ScanResult scan(const QString& text, const QDateTime& scanTime);
     void lotLoaded();
-    void journalLot(bool isNew, int lotNumber, const QDateTime& time);
+    void journalLot(bool isNew, int lotNumber, const QDateTime& time, const QDateTime& lotDate);
+    bool renumberIfTaken(int& renumberedFrom);
     void journalChange(JournalRecord::Kind kind, qint64 code, const QDateTime& time, const QString& text);
 
     TSistema& sistema_;

@@ -13,6 +13,10 @@ public:
         show(MessageKind::Question, caption, text);
         return false;
     }
+    std::optional<bool> ask(const QString& caption, const QString& text) override {
+        show(MessageKind::Question, caption, text);
+        return std::nullopt; // nobody is there to answer
+    }
 };
 
 StderrMessageService& fallbackService() {
@@ -56,4 +60,8 @@ void ShowError(const QString& text) { ShowMessage(MessageKind::Error, captionOf(
 
 bool Confirm(const QString& text) {
     return CurrentMessageService().confirm(captionOf(MessageKind::Question), text);
+}
+
+std::optional<bool> Ask(const QString& text) {
+    return CurrentMessageService().ask(captionOf(MessageKind::Question), text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The four standard boxes of the suite. They all go through one replaceable service so that
 // the data layer never links Widgets and tests can script the answers.
@@ -13,6 +14,9 @@ public:
     virtual void show(MessageKind kind, const QString& caption, const QString& text) = 0;
     // Shows a Yes/No box; true for Yes.
     virtual bool confirm(const QString& caption, const QString& text) = 0;
+    // As confirm, but tells "no answer" (the box closed without a button, or its loop ended by a
+    // termination signal) from No.
+    virtual std::optional<bool> ask(const QString& caption, const QString& text) { return confirm(caption, text); }
 };
 
 // Captions used by the suite's boxes.
@@ -27,5 +31,7 @@ void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);
 void ShowError(const QString& text);
 bool Confirm(const QString& text);
+// A Yes/No question where not answering must not count as No: empty when nobody answered.
+std::optional<bool> Ask(const QString& text);
 // A box with a caption of the caller's choosing (e.g. "Falha ao conectar." at start-up).
 void ShowMessage(MessageKind kind, const QString& caption, const QString& text);

@@ -5,11 +5,14 @@
 #include "common/ScriptedMessages.h"
 #include "kit/WidgetMessageService.h"
 #include "lot/LotSite.h"
+#include "lot/LotJournal.h"
+#include "lot/LotStation.h"
 #include "lot/LoteCxUnitData.h"
 #include "utils/MessageBoxes.h"
 #include "utils/TerminationSignalMask.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
@@ -99,6 +102,67 @@ private slots:
         QVERIFY(boxSeen);
         QVERIFY(listener.requested());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        resetQuit();
+    }
+
+    // The restore question at start is answered only by Sim or Não: a logout while it is open,
+    // or its close button, leaves the journal in place to be offered at the next start.
+    void restoreQuestionEndedWithoutAnAnswer_data() {
+        QTest::addColumn<bool>("signal");
+        QTest::newRow("termination signal") << true;
+        QTest::newRow("close button") << false;
+    }
+    void restoreQuestionEndedWithoutAnAnswer() {
+        QFETCH(bool, signal);
+        LotSite site;
+        site.addBox(1001);
+        const QString path = site.folder.filePath(QStringLiteral("estacao/lote.jnl"));
+        {
+            ScriptedMessages msgs;
+            auto crashed = site.makeData();
+            crashed->SetJournal(std::make_unique<LotJournal>(path));
+            crashed->NewLot();
+            QVERIFY(crashed->ProcessScan(QStringLiteral("1001")).accepted());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        TerminationSignals listener;
+        InstallWidgetMessageService();
+        QTimer poll;
+        bool boxSeen = false;
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box != nullptr && box->isVisible() && !boxSeen) {
+                boxSeen = true;
+                if (signal)
+                    ::kill(::getpid(), SIGTERM);
+                else
+                    box->close();
+            }
+        });
+        poll.start(10);
+        QTimer::singleShot(60000, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        StationSettings settings;
+        settings.journal = true;
+        settings.journalPath = path;
+        auto data = site.makeData();
+        LotStation station(*data, settings);
+        station.OfferJournalRestore(); // returns once the question is gone
+
+        poll.stop();
+        QVERIFY(boxSeen);
+        QCOMPARE(listener.requested(), signal);
+        QVERIFY(!data->IsLotOpen());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".descartado")));
+        QVERIFY(LotJournal::Read(path).hasUnsavedWork());
         resetQuit();
     }
 

@@ -9,6 +9,10 @@ void ScriptedMessages::show(MessageKind kind, const QString& caption, const QStr
 }
 
 bool ScriptedMessages::confirm(const QString& caption, const QString& text) {
+    return ask(caption, text).value_or(false);
+}
+
+std::optional<bool> ScriptedMessages::ask(const QString& caption, const QString& text) {
     boxes_.append({MessageKind::Question, caption, text});
-    return answers_.isEmpty() ? false : answers_.takeFirst();
+    return answers_.isEmpty() ? std::optional<bool>(false) : answers_.takeFirst();
 }

@@ -94,6 +94,81 @@ private slots:
         QCOMPARE(data->LotNumber(), 8);
     }
 
+    // A generator behind the highest stored lot (its increments lost to a kill) is set forward
+    // before a number is taken, whether it went back before the station started or after.
+    void generatorBehindTheHighestLot_data() {
+        QTest::addColumn<int>("generator");
+        QTest::addColumn<bool>("afterStart");
+        QTest::addColumn<int>("number");
+        QTest::newRow("in step") << 9 << false << 10;
+        QTest::newRow("one behind") << 8 << false << 10;
+        QTest::newRow("far behind") << 0 << false << 10;
+        QTest::newRow("behind once the station runs") << 2 << true << 10;
+        QTest::newRow("ahead: the gap stays") << 15 << false << 16;
+    }
+    void generatorBehindTheHighestLot() {
+        QFETCH(int, generator);
+        QFETCH(bool, afterStart);
+        QFETCH(int, number);
+        ScriptedMessages msgs;
+        LotSite site;
+        site.addLot(3, QStringLiteral("Três"), Earlier);
+        site.addLot(9, QStringLiteral("Nove"), Earlier);
+        const QString set = QStringLiteral("set generator ID_CODCXUNIT_LOTE to %1").arg(generator);
+        if (!afterStart)
+            site.run(set);
+        auto data = site.makeData();
+        if (afterStart)
+            site.run(set);
+        else
+            QVERIFY(site.value("select gen_id(ID_CODCXUNIT_LOTE, 0) from rdb$database").toInt() >= 9);
+        data->NewLot();
+        QCOMPARE(data->LotNumber(), number);
+        data->NewLot();
+        QCOMPARE(data->LotNumber(), number + 1);
+        QCOMPARE(site.value("select DESCRICAO_CL from CODCXUNIT_LOTE where ID_CL = 9").toString(), QStringLiteral("Nove"));
+    }
+
+    // A save never writes into a number another lot holds (the generator gave it out twice): the
+    // lot takes the next free number, its boxes follow, and the operator is told the new number.
+    void saveTakesTheNextFreeNumber() {
+        ScriptedMessages msgs;
+        LotSite site;
+        for (qint64 code : {1001, 1002, 1003})
+            site.addBox(code);
+        enableWriteOff(site);
+        auto data = site.makeData();
+        startLot(*data, {1001, 1002});
+        const int taken = data->LotNumber();
+        const QDateTime date = data->cdsLoteCxUnit()->value("DATA_CL").toDateTime();
+        site.addLot(taken, QStringLiteral("Outro"), Earlier, {1003});
+
+        QVERIFY(save(*data));
+
+        const int lot = data->LotNumber();
+        QVERIFY(lot > taken);
+        QCOMPARE(lastOutcome.renumberedFrom, taken);
+        QCOMPARE(lastOutcome.lot, lot);
+        QCOMPARE(msgs.boxes().size(), 2);
+        QCOMPARE(msgs.boxes().first().kind, MessageKind::Warning);
+        QCOMPARE(msgs.boxes().first().text,
+                 QStringLiteral("O número %1 já pertence a outro lote gravado. Este lote foi gravado com o número %2.")
+                     .arg(taken, 4, 10, QLatin1Char('0'))
+                     .arg(lot, 4, 10, QLatin1Char('0')));
+        QCOMPARE(msgs.lastText(), QStringLiteral("Lote gravado com Sucesso"));
+        QCOMPARE(site.value("select DESCRICAO_CL from CODCXUNIT_LOTE where ID_CL = :L", {{"L", taken}}).toString(),
+                 QStringLiteral("Outro"));
+        QCOMPARE(storedItems(site, taken), 1);
+        QCOMPARE(site.value("select DESCRICAO_CL from CODCXUNIT_LOTE where ID_CL = :L", {{"L", lot}}).toString(),
+                 QStringLiteral("Lote A"));
+        QCOMPARE(site.value("select DATA_CL from CODCXUNIT_LOTE where ID_CL = :L", {{"L", lot}}).toDateTime(), date);
+        QCOMPARE(storedItems(site, lot), 2);
+        QCOMPARE(writeOffOf(site, 1001).toDateTime(), date);
+        QVERIFY(writeOffOf(site, 1003).isNull());
+        data->NewLot();
+        QVERIFY(data->LotNumber() > lot);
+    }
+
     void settingsCompareExactly_data() {
         QTest::addColumn<QString>("writeOffValue"); // "-" = no row
         QTest::addColumn<QString>("checkValue");
