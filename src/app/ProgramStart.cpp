@@ -1,9 +1,11 @@
 #include "app/ProgramStart.h"
 
 #include "app/FPrincQuorvel.h"
+#include "app/StartupCheck.h"
 #include "app/SupportWindows.h"
 #include "app/TipiWindows.h"
 #include "core/DGlobal.h"
+#include "core/ESistemaError.h"
 #include "core/UGlobal.h"
 #include "kit/uSelecionarBanco.h"
 #include "utils/MessageBoxes.h"
@@ -30,6 +32,9 @@ std::optional<int> ProgramStart::run() {
     try {
         InstallDatabaseSelectionDialog();
         frmPrinc_ = std::make_unique<TfrmPrinc>();
+        // A configuration that cannot work is explained now; the lot window never opens on it.
+        if (const QString problems = StartupProblems(Sistema()); !problems.isEmpty())
+            throw ESistemaError(problems);
         dmGlobal_ = std::make_unique<TDmGlobal>(Sistema());
         RegisterSupportWindows();
         RegisterTipiWindows(*frmPrinc_);

@@ -15,10 +15,10 @@ public:
     ProgramStart(const ProgramStart&) = delete;
     ProgramStart& operator=(const ProgramStart&) = delete;
 
-    // Nothing when the program can run. Otherwise the user has been shown why it cannot and the
-    // result is the process's exit code: 0 after a connection-server failure ("Falha ao
-    // conectar.", as the suite ends then) or after the company choice was cancelled, 1 for any
-    // other start-up error.
+    // Nothing when the program can run. Otherwise the user has been shown why it cannot (a
+    // missing [Paths] DB or an unusable station journal among the reasons) and the result is the
+    // process's exit code: 0 after a connection-server failure ("Falha ao conectar.", as the
+    // suite ends then) or after the company choice was cancelled, 1 for any other start-up error.
     std::optional<int> run();
 
     TfrmPrinc* mainWindow() const { return frmPrinc_.get(); }

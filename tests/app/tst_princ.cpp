@@ -1,10 +1,12 @@
 #include "app/FPrincQuorvel.h"
 #include "app/ProgramStart.h"
+#include "app/StartupCheck.h"
 #ifdef QV_HAVE_MAIL_WINDOW
 #include "reports/ReportEmail.h"
 #endif
 #include "common/ScriptedMessages.h"
 #include "common/TestDatabase.h"
+#include "common/SistemaFolder.h"
 #include "common/TestProgramFolder.h"
 #include "core/DGlobal.h"
 #include "core/UGlobal.h"
@@ -103,6 +105,49 @@ private slots:
         QCOMPARE(msgs.boxes().first().caption, caption);
         QVERIFY(!msgs.lastText().isEmpty());
         QVERIFY2(msgs.lastText().startsWith(textStart), qPrintable(msgs.lastText()));
+    }
+
+    // Settings that cannot work are explained at start, naming the key and the file.
+    // "$DB" is the test database; "pasta" is a folder and "arquivo" a plain file in the program folder.
+    void startUpProblems_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("problem"); // empty: none
+        const QString banco = QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n");
+        const QString paths = banco + QStringLiteral("[Paths]\nDB=$DB\n");
+        const QString journal = paths + QStringLiteral("[Estacao]\nDiario=S\nArquivoDiario=");
+        QTest::newRow("a working installation") << paths << "";
+        QTest::newRow("a working station journal") << journal + "estacao/lote.jnl\n" << "";
+        QTest::newRow("no [Paths]") << banco
+                                    << "O banco de dados principal não está configurado: falta a chave DB da seção "
+                                       "[Paths] no arquivo $INI.";
+        QTest::newRow("an empty DB") << banco + "[Paths]\nDB=\n"
+                                     << "O banco de dados principal não está configurado: falta a chave DB da seção "
+                                        "[Paths] no arquivo $INI.";
+        QTest::newRow("a folder in place of the journal")
+            << journal + "pasta\n"
+            << "O diário da estação (chave ArquivoDiario da seção [Estacao] no arquivo $INI) não pode ser usado: "
+               "$FOLDER/pasta é uma pasta, não um arquivo.";
+        QTest::newRow("a journal below a plain file")
+            << journal + "arquivo/lote.jnl\n"
+            << "O diário da estação (chave ArquivoDiario da seção [Estacao] no arquivo $INI) não pode ser usado: "
+               "Não foi possível criar a pasta $FOLDER/arquivo.";
+        QTest::newRow("the journal switched off") << paths + "[Estacao]\nDiario=N\nArquivoDiario=pasta\n" << "";
+    }
+
+    void startUpProblems() {
+        QFETCH(QString, ini);
+        QFETCH(QString, problem);
+        SistemaFolder folder;
+        folder.writeStandard(db_->connectionString());
+        folder.writeIni(QString(ini).replace(QStringLiteral("$DB"), db_->connectionString()));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("pasta")));
+        QFile plain(folder.filePath(QStringLiteral("arquivo")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        auto sistema = folder.build();
+        problem.replace(QStringLiteral("$INI"), folder.filePath(QStringLiteral("Parametros.ini")))
+            .replace(QStringLiteral("$FOLDER"), folder.path());
+        QCOMPARE(StartupProblems(*sistema), problem);
     }
 
     void closingTheLotWindowEndsTheProgram_data() {
@@ -247,6 +292,30 @@ private slots:
         const ProcessResult result = runProgram(folder, QStringLiteral("--diagnose"));
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.output.contains(expectedLine), qPrintable(result.output));
+    }
+    // A start-up that cannot work says why in one box and opens no window (the missing [Paths]
+    // once showed the database's raw I/O error over an open lot window). The program's own
+    // context is built once per process, so after the tests above this one runs alone in a
+    // fresh process of this executable.
+    void configurationThatCannotWorkOpensNoWindow() {
+        if (SistemaIfCreated()) {
+            QProcess alone;
+            alone.setProcessChannelMode(QProcess::MergedChannels);
+            alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("configurationThatCannotWorkOpensNoWindow")});
+            QVERIFY(alone.waitForFinished(120000));
+            QVERIFY2(alone.exitStatus() == QProcess::NormalExit && alone.exitCode() == 0, alone.readAll().constData());
+            return;
+        }
+        TestProgramFolder folder(db_->connectionString());
+        folder.writeIni(QStringLiteral("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=1\n"));
+        ScriptedMessages msgs;
+        ProgramStart program;
+        QCOMPARE(program.run(), std::optional<int>(1));
+        QCOMPARE(program.mainWindow(), nullptr);
+        QCOMPARE(msgs.boxes().size(), 1);
+        QCOMPARE(msgs.boxes().first().kind, MessageKind::Error);
+        QVERIFY2(msgs.lastText().startsWith(QStringLiteral("O banco de dados principal não está configurado")),
+                 qPrintable(msgs.lastText()));
     }
 };
 
