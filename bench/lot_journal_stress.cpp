@@ -34,6 +34,7 @@
 #include "utils/LocalTimeZone.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -101,12 +102,16 @@ int runChild(const QString& folder, qint64 firstCode, quint32 seed) {
     auto sistema = std::make_unique<TSistema>(folder);
     sistema->CreateConnections();
     sistema->ConfigureConnections();
-    // What the last kill left of the generator, before the window sets it right.
+    // What the last kill left of the generator, before the window sets it right: behind when
+    // below a stored lot or the lot the journal started (shown, and restored next).
     {
         SqlConnection& connection = *sistema->MainConnection();
         const qint64 generator = connection.selectValue(QStringLiteral("select gen_id(ID_CODCXUNIT_LOTE, 0) from rdb$database")).toLongLong();
         const qint64 highest = connection.selectValue(QStringLiteral("select coalesce(max(ID_CL), 0) from CODCXUNIT_LOTE")).toLongLong();
-        say("GENERATOR " + QByteArray::number(generator) + ' ' + QByteArray::number(highest));
+        const JournalContents journal = LotJournal::Read(QDir(folder).filePath(QStringLiteral("estacao/lote.jnl")));
+        const JournalRecord* head = journal.head();
+        const qint64 started = head && head->kind == JournalRecord::Kind::NewLot ? head->lot : 0;
+        say("GENERATOR " + QByteArray::number(generator) + ' ' + QByteArray::number(std::max(highest, started)));
     }
     QMdiArea area;
     area.resize(1366, 768);
@@ -336,7 +341,7 @@ int runParent(const QString& self, int trials, quint32 seed) {
         std::fflush(stdout);
     }
     std::printf("\n%d trials, %d scans shown as accepted before a SIGKILL, %d saves; scans lost: %d, lots merged: %lld, "
-                "numbers reused: %lld; starts that found the generator behind the stored lots: %d, saves that took "
+                "numbers reused: %lld; starts that found the generator behind the stored lots or the journal's lot: %d, saves that took "
                 "another number: %d, restores that took a new number: %d; windows that did not come up: %d\n",
                 trials, totalAccepted, saves, lost, qlonglong(mergedLots.size()), qlonglong(reusedNumbers.size()), behind,
                 renumbered, restoredAsNew, failedStarts);
