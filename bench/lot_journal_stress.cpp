@@ -87,7 +87,7 @@ const char* fillScript =
 // ---------------------------------------------------------------------------------------------
 // Child: the real window, restoring and scanning until killed.
 
-// Wall-clock fields only: the same DATA_CL may come back from the database with another time spec.
+// Wall-clock fields only: the same DATA_CL may come back from the database marked as another kind of time (local or UTC).
 QByteArray lotIdentity(const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1(); }
 
 // "<number> <DATA_CL>" of the open lot.

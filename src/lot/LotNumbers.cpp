@@ -96,7 +96,8 @@ bool IsStored(SqlConnection& connection, int number) {
 }
 
 bool SameLotDate(const QDateTime& a, const QDateTime& b) {
-    // Wall-clock fields only: one side may come back from the database with another time spec.
+    // Wall-clock fields only: one side may come back from the database marked as another kind of
+    // time (local or UTC).
     return a.isValid() && b.isValid() && a.date() == b.date() && a.time() == b.time();
 }
 

@@ -104,7 +104,7 @@ private slots:
         QTest::newRow("port out of range") << "srv:70000" << "srv" << 8080 << "http://srv:8080";
         QTest::newRow("IPv6 with port") << "[::1]:8081" << "::1" << 8081 << "http://[::1]:8081";
         QTest::newRow("IPv6 without port") << "[::1]" << "::1" << 8080 << "http://[::1]:8080";
-        QTest::newRow("blanks around") << "  10.0.0.5:9000 " << "10.0.0.5" << 9000 << "http://10.0.0.5:9000";
+        QTest::newRow("blanks around") << "  127.0.0.5:9000 " << "127.0.0.5" << 9000 << "http://127.0.0.5:9000";
         QTest::newRow("http scheme") << "http://srv:81" << "srv" << 81 << "http://srv:81";
         QTest::newRow("https scheme") << "https://srv" << "srv" << 8080 << "https://srv:8080";
         QTest::newRow("https with port and slash") << "HTTPS://srv:8443/" << "srv" << 8443 << "https://srv:8443";
