@@ -29,13 +29,14 @@ import base64
 import json
 import os
 import socket
-import ssl
 import struct
 import sys
 import threading
 import time
 import zlib
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+import http_peer
 
 LIST_PATH = "/services/rest/TAccessMethods/ListDatabases"
 TABLE_SIZE = 4096
@@ -164,14 +165,7 @@ def main():
             sys.exit("the key table must have 4096 bytes")
     if ARGS.mode == "silent":
         return serve_silently()
-    server = ThreadingHTTPServer(("127.0.0.1", ARGS.port), Handler)
-    server.daemon_threads = True
-    if ARGS.cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(ARGS.cert, ARGS.key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    http_peer.serve(Handler, ARGS.port, ARGS.cert, ARGS.key)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,9 @@ import os
 import sys
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+import http_peer
 
 ARGS = None
 REQUESTS = []
@@ -162,10 +164,7 @@ def main():
     parser.add_argument("--api-records", type=int, default=0)
     parser.add_argument("--api-zero-code", action="store_true")
     ARGS = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", ARGS.port), Handler)
-    server.daemon_threads = True
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    http_peer.serve(Handler, ARGS.port)
 
 
 if __name__ == "__main__":

@@ -135,6 +135,20 @@ class Handler(BaseHTTPRequestHandler):
     do_DELETE = handle_any
 
 
+def serve(handler, port=0, cert=None, key=None):
+    """Listens on 127.0.0.1 (port 0: any free one), over TLS when a certificate is given, tells
+    the port on the first line ("PORT <n>", what LocalPeer waits for) and serves for ever. The
+    other peers of this folder start the same way."""
+    server = ThreadingHTTPServer(("127.0.0.1", port), handler)
+    server.daemon_threads = True
+    if cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
@@ -145,14 +159,7 @@ def main():
     if args.replies:
         with open(args.replies, encoding="utf-8") as f:
             REPLIES.update(json.load(f))
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
-    if args.cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    serve(Handler, args.port, args.cert, args.key)
 
 
 if __name__ == "__main__":

@@ -30,7 +30,9 @@ import sys
 import threading
 import time
 import zlib
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+import http_peer
 from urllib.parse import parse_qsl
 
 CAPTCHA = "K7M2Q"
@@ -453,14 +455,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     args = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
-    if args.cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("PORT", server.server_address[1], flush=True)
-    server.serve_forever()
+    http_peer.serve(Handler, args.port, args.cert, args.key)
     return 0
 
 

@@ -23,7 +23,9 @@ import threading
 import urllib.error
 import urllib.parse
 import urllib.request
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+import http_peer
 
 ARGS = None
 CODES = {}
@@ -154,9 +156,7 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--hide", action="append")
     ARGS = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    http_peer.serve(Handler)
 
 
 if __name__ == "__main__":
